@@ -1,0 +1,33 @@
+// What the forms engine and the machine services need from a device: a clock,
+// a display, input and a speaker. The terminal and the headless backends implement it.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "platform/input.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Local wall-clock time: nanoseconds since 1970-01-01 00:00 in the local time zone.
+    virtual int64_t nowNs() = 0;
+    // Returns once nowNs() >= t. The terminal may redraw meanwhile (resize) but
+    // delivers no input: keys wait until waitInput is called.
+    virtual void sleepUntilNs(int64_t t) = 0;
+
+    // Shows the screen as it is now.
+    virtual void present(const Screen& screen) = 0;
+
+    // The next input event, waiting until `deadlineNs` at the most; nullopt when it passed.
+    // Mouse positions are screen cells (0-79, 0-24); events outside the screen never come.
+    virtual std::optional<InputEvent> waitInput(int64_t deadlineNs) = 0;
+
+    // A square-wave tone: the caller does the timing, the backend only makes the sound.
+    virtual void tone(double frequencyHz, int64_t durationNs) = 0;
+};
+
+}  // namespace platform

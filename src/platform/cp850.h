@@ -1,0 +1,96 @@
+// Code page 850: the byte encoding of every text inside the program.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A text as the program holds it: code page 850 bytes.
+using Text = std::string;
+
+struct Cp850Glyph {
+    char32_t unicode;  // what the byte shows as on a text-mode screen
+    char ascii;        // closest plain character, for terminals without UTF-8
+};
+
+// All 256 bytes: 0-31 and 127 show their text-mode glyphs (☺ • ► ↑ ↓ ⌂ ...).
+extern const std::array<Cp850Glyph, 256> kCp850;
+
+inline char32_t cp850ToUnicode(uint8_t b) { return kCp850[b].unicode; }
+inline char cp850ToAscii(uint8_t b) { return kCp850[b].ascii; }
+
+// The byte that shows `u`, or -1 when code page 850 has none. Control characters
+// map to themselves so that CR and LF survive.
+int unicodeToCp850(char32_t u);
+
+// Converts UTF-8 source text to code page 850; characters it cannot hold become '?'.
+Text fromUtf8(std::string_view utf8);
+std::string toUtf8(std::string_view cp850);
+
+namespace detail {
+constexpr char32_t kHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB,
+    0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9,
+    0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
+constexpr int encode(char32_t u) {
+    if (u < 0x80) return int(u);
+    for (int i = 0; i < 128; ++i)
+        if (kHigh[i] == u) return 0x80 + i;
+    return -1;
+}
+
+template <std::size_t N>
+struct Utf8Literal {
+    char bytes[N]{};
+    constexpr Utf8Literal(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) bytes[i] = s[i];
+    }
+};
+
+template <std::size_t N>
+struct Cp850Literal {
+    std::array<char, N> bytes{};
+    std::size_t size = 0;
+    operator Text() const { return Text(bytes.data(), size); }
+    constexpr std::string_view view() const { return {bytes.data(), size}; }
+};
+
+template <Utf8Literal S>
+consteval auto convert() {
+    Cp850Literal<sizeof(S.bytes)> out;
+    std::size_t i = 0;
+    const std::size_t n = sizeof(S.bytes) - 1;
+    while (i < n) {
+        auto c = static_cast<unsigned char>(S.bytes[i]);
+        char32_t u;
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        if (i + len > n) throw "truncated UTF-8";
+        u = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (int k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(S.bytes[i + k]) & 0x3F);
+        int b = encode(u);
+        if (b < 0) throw "character outside code page 850";
+        out.bytes[out.size++] = static_cast<char>(b);
+        i += len;
+    }
+    return out;
+}
+}  // namespace detail
+
+// "Règle"_cp: a code page 850 text converted at compile time from UTF-8 source.
+template <detail::Utf8Literal S>
+consteval auto operator""_cp() { return detail::convert<S>(); }
+
+}  // namespace platform

@@ -84,4 +84,10 @@ std::string toUtf8(std::string_view cp850) {
     return out;
 }
 
+std::string glyphsToUtf8(std::string_view cp850) {
+    std::string out;
+    for (char ch : cp850) appendUtf8(out, kCp850[static_cast<uint8_t>(ch)].unicode);
+    return out;
+}
+
 }  // namespace platform

@@ -29,6 +29,8 @@ int unicodeToCp850(char32_t u);
 // Converts UTF-8 source text to code page 850; characters it cannot hold become '?'.
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view cp850);
+// As a text-mode screen shows the bytes: control bytes as their glyphs.
+std::string glyphsToUtf8(std::string_view cp850);
 
 namespace detail {
 constexpr char32_t kHigh[128] = {
@@ -88,6 +90,12 @@ consteval auto convert() {
     return out;
 }
 }  // namespace detail
+
+// A code page 850 text with static storage, converted at compile time: cp<"Règle">().
+template <detail::Utf8Literal S>
+inline constexpr auto kCp850Text = detail::convert<S>();
+template <detail::Utf8Literal S>
+constexpr std::string_view cp() { return kCp850Text<S>.view(); }
 
 // "Règle"_cp: a code page 850 text converted at compile time from UTF-8 source.
 template <detail::Utf8Literal S>

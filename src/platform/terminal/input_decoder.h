@@ -1,5 +1,6 @@
 // Turns the bytes a terminal sends into key and mouse events.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -26,12 +27,21 @@ public:
     std::optional<int64_t> deadline() const;
 
 private:
-    // Implementation state is the decoder's own.
+    // Where a control sequence too long to keep is being skipped.
+    enum class Phase : uint8_t { None, CsiParam, CsiInter, Ss3Param, String };
+    // Longer control sequences are runaways: skipped, never buffered.
+    static constexpr size_t kMaxSequence = 256;
+    friend struct InputDecoding;  // the byte-level rules
+
     bool utf8_;
-    std::string pending_;
-    int64_t pendingSince_ = 0;
+    std::string pending_;       // an unfinished sequence or character
+    int64_t pendingSince_ = 0;  // when its last byte came
+    Phase skipping_ = Phase::None;
     std::deque<InputEvent> ready_;
-    void parse(int64_t nowNs, bool flush);
+
+    bool stale(int64_t nowNs) const;
+    void flush();
+    void parse(bool flush);
 };
 
 }  // namespace platform

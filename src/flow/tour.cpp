@@ -1,0 +1,88 @@
+// The end of a turn: scoring the open shutters, passing the turn, the 45-point rule.
+#include "shell/jeu.h"
+
+namespace vantelo {
+
+using platform::True;
+
+void Jeu::btcSuivant_Click() {
+    int16_t somme = 0;
+    for (int16_t k = 1; k <= 9; ++k)
+        if (f.Volet(k).Enabled) somme = int16_t(somme + k);
+    const int16_t p = int16_t(m.Val(f.etiNumJoueur.Caption));
+    f.etiScore(p).Caption = m.Str(somme + m.Val(f.etiScore(p).Caption));
+    if (partieEnCours == 1)
+        joueurSuivant();
+    else
+        debutPartie();
+    if (partieEnCours != 1) return;
+    for (int16_t k = 1; k <= 9; ++k) f.Volet(k).Enabled = True;
+    f.Vantelo.Refresh();
+    btcDes_Click();
+    if (f.etiNumJoueur.Caption == "2" && contreOrdi != 0) jeuOrdi();
+}
+
+void Jeu::joueurSuivant() {
+    auto marquer = [&](int k) {
+        if (score(k) >= 45) limiteAtteinte(k) = -1;
+    };
+    for (;;) {
+        const platform::Text joueur = f.etiNumJoueur.Caption;
+        if (joueur == "1") {
+            marquer(1);
+            f.etiNumJoueur.Caption = "2";
+            if (horsJeu(2) == -1) continue;
+        } else if (joueur == "2") {
+            marquer(2);
+            f.etiNumJoueur.Caption = nbJoueurs >= 3 ? "3" : "1";
+            if (horsJeu(3) == -1) continue;
+        } else if (joueur == "3") {
+            marquer(3);
+            if (nbJoueurs == 4) {
+                f.etiNumJoueur.Caption = "4";
+                if (horsJeu(4) == -1) continue;
+            } else {
+                f.etiNumJoueur.Caption = "1";
+            }
+        } else if (joueur == "4") {
+            marquer(4);
+            f.etiNumJoueur.Caption = "1";
+        }
+        if (f.etiNumJoueur.Caption != "1") return;
+
+        // End of a round.
+        const int sousLimite =
+            nbJoueurs + limiteAtteinte(1) + limiteAtteinte(2) + limiteAtteinte(3) + limiteAtteinte(4);
+        if (sousLimite == 0) {
+            // Everybody reached the limit: the strictly lowest score of the game's players wins.
+            for (int k = 1; k <= nbJoueurs; ++k) {
+                if (horsJeu(k) == -1) continue;
+                bool plusBas = true;
+                for (int j = 1; j <= nbJoueurs; ++j)
+                    if (j != k && !(score(k) < score(j))) plusBas = false;
+                if (plusBas) gagnant = int16_t(k);
+            }
+        } else if (sousLimite == 1) {
+            if (limiteAtteinte(1) == 0) gagnant = 1;
+            if (limiteAtteinte(2) == 0) gagnant = 2;
+            if (nbJoueurs >= 3 && limiteAtteinte(3) == 0) gagnant = 3;
+            if (nbJoueurs == 4 && limiteAtteinte(4) == 0) gagnant = 4;
+        } else {
+            // Only neighbours are compared.
+            bool pasEgalite = score(1) != score(2);
+            if (nbJoueurs >= 3) pasEgalite = pasEgalite && score(2) != score(3);
+            if (nbJoueurs == 4) pasEgalite = pasEgalite && score(3) != score(4);
+            if (pasEgalite)
+                for (int k = 1; k <= 4; ++k)
+                    if (score(k) >= 45) horsJeu(k) = -1;
+        }
+        if (gagnant != 0) {
+            finPartie();
+            return;
+        }
+        if (horsJeu(1) == -1) continue;
+        return;
+    }
+}
+
+}  // namespace vantelo

@@ -1,0 +1,59 @@
+// A window and its controls: creation, lookup, focus order and access keys.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace platform {
+
+class Application;
+
+class Form : public Control {
+public:
+    Form();
+
+    // Adds a control inside `in` (nullptr: directly on the window), in drawing order.
+    Control& add(Kind kind, std::string name, int16_t index, Control* in);
+    Control* find(std::string_view name, int16_t index = 0) const;
+    Control& get(std::string_view name, int16_t index = 0) const;  // fails when missing
+    ControlArray<> array(std::string_view name) const;
+
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+
+    std::function<void()> onLoad;
+    bool loaded = false;
+    Application* app = nullptr;
+
+    // Paints every change at once.
+    void Refresh();
+
+    // The focused control; when it can no longer take the focus (hidden or disabled
+    // meanwhile) the focus first moves on to the next control that can.
+    Control* focused();
+    void setFocus(Control* c) { focus_ = c; }
+    // Tab and Shift+Tab: the next Tab stop in TabIndex order, wrapping.
+    void focusNext(bool backward);
+    // The first Tab stop counting TabIndex up from 0.
+    void focusFirst();
+    // Arrow keys on an option button: its group in TabIndex order, wrapping.
+    Control* nextOption(const Control& from, bool backward) const;
+
+    Control* accessKeyTarget(uint8_t key) const;
+    Control* defaultButton() const;
+    Control* cancelButton() const;
+    // The top-most visible control whose cells hold (x, y), frames included.
+    Control* hit(int x, int y) const;
+
+    // Selects an option button and clears the others of its group.
+    void select(Control& option);
+
+private:
+    std::vector<std::unique_ptr<Control>> controls_;
+    Control* focus_ = nullptr;
+    std::vector<Control*> tabOrder() const;
+};
+
+}  // namespace platform

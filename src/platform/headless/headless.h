@@ -1,0 +1,68 @@
+// A backend without a device: scripted input, a virtual clock and recorded tones.
+#pragma once
+#include <deque>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/services/calendar.h"
+
+namespace platform {
+
+// The script ran out while the program waited for input it cannot do without (a message box).
+struct HeadlessStarved : std::runtime_error {
+    HeadlessStarved() : std::runtime_error("no scripted input left for a modal box") {}
+};
+
+class Headless : public Backend {
+public:
+    struct Tone {
+        int64_t startNs;
+        double frequencyHz;
+        int64_t durationNs;
+    };
+
+    // The virtual clock starts at this local date and time.
+    explicit Headless(int year = 2026, int month = 12, int day = 22, int hour = 14, int minute = 3, int second = 27);
+
+    int64_t nowNs() override;
+    void sleepUntilNs(int64_t t) override;
+    void present(const Screen& s) override;
+    std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
+    void tone(double frequencyHz, int64_t durationNs) override;
+
+    // Script.
+    void push(const InputEvent& e) { input_.push_back(e); }
+    void key(Key k, bool alt = false, bool shift = false);
+    void type(std::string_view cp850);  // plain characters
+    void alt(char c);                   // Alt + character
+    void click(int x, int y);           // press and release on a screen cell
+    bool pending() const { return !input_.empty(); }
+    // Ctrl+C at this virtual time: the next clock read at or past it ends the program with 130.
+    void breakAt(int64_t ns) { breakAt_ = ns; }
+    // Asked for input when the script is empty inside a modal loop; may push more.
+    std::function<void(Headless&)> onStarved;
+
+    // Clock control.
+    void advance(int64_t ns) { now_ += ns; }
+    void setNow(int64_t ns) { now_ = ns; }
+    int64_t now() const { return now_; }
+
+    // What came out.
+    const Screen& screen() const { return screen_; }
+    int presents() const { return presents_; }
+    std::vector<Tone> tones;
+
+private:
+    int64_t now_;
+    int64_t breakAt_ = INT64_MAX;
+    std::deque<InputEvent> input_;
+    Screen screen_;
+    int presents_ = 0;
+    void checkBreak();
+};
+
+}  // namespace platform

@@ -1,0 +1,169 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform::terminal {
+
+namespace {
+
+// Fixed storage: a handler may run at any time, it must find everything ready.
+char gLeave[1024];
+std::size_t gLeaveLen = 0;
+char gEnter[512];
+std::size_t gEnterLen = 0;
+termios gShellModes{};
+termios gProgramModes{};
+int gWakeFd = -1;
+volatile sig_atomic_t gActive = 0;
+
+constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                        SIGABRT, SIGQUIT, SIGWINCH, SIGTSTP};
+struct sigaction gPrevious[sizeof kAll / sizeof kAll[0]];
+bool gInstalled = false;
+
+void writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;  // the terminal is gone: nothing left to restore
+        }
+        p += w;
+        n -= std::size_t(w);
+    }
+}
+
+void leaveNow() {
+    if (!gActive) return;
+    writeAll(STDOUT_FILENO, gLeave, gLeaveLen);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gShellModes);
+}
+
+void onExitSignal(int sig) {
+    leaveNow();
+    ::_exit(128 + sig);
+}
+
+void onCrash(int sig) {
+    leaveNow();
+    // SA_RESETHAND put the default action back; SA_NODEFER lets it strike now.
+    ::raise(sig);
+}
+
+void onResize(int) {
+    int saved = errno;
+    if (gWakeFd >= 0) (void)::write(gWakeFd, "W", 1);
+    errno = saved;
+}
+
+void onStop(int);
+
+void catchStop() {
+    struct sigaction sa {};
+    sa.sa_handler = onStop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, &sa, nullptr);
+}
+
+void onStop(int) {
+    int saved = errno;
+    const bool active = gActive;
+    if (active) leaveNow();
+    // Stop for real; in an orphaned process group the kernel drops it and we simply go on.
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);
+    // Continued.
+    catchStop();
+    if (active && gActive) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
+        writeAll(STDOUT_FILENO, gEnter, gEnterLen);
+        if (gWakeFd >= 0) (void)::write(gWakeFd, "C", 1);
+    }
+    errno = saved;
+}
+
+void atExit() { leaveNow(); }
+
+void copyInto(char* dst, std::size_t cap, std::size_t& len, std::string_view s) {
+    len = std::min(s.size(), cap);
+    std::memcpy(dst, s.data(), len);
+}
+
+}  // namespace
+
+void installSignalHandlers(int wakeFd, const termios& shellModes) {
+    gShellModes = shellModes;
+    gWakeFd = wakeFd;
+    static bool atExitSet = false;
+    if (!atExitSet) {
+        std::atexit(atExit);
+        atExitSet = true;
+    }
+    for (std::size_t i = 0; i < std::size(kAll); ++i) ::sigaction(kAll[i], nullptr, &gPrevious[i]);
+    gInstalled = true;
+
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    for (int s : kAll) sigaddset(&sa.sa_mask, s);  // one way out at a time
+    sa.sa_handler = onExitSignal;
+    for (int s : kExitSignals) {
+        // A program started with SIGHUP ignored (nohup) keeps it ignored.
+        struct sigaction old {};
+        ::sigaction(s, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;
+        ::sigaction(s, &sa, nullptr);
+    }
+    struct sigaction crash {};
+    sigemptyset(&crash.sa_mask);
+    crash.sa_handler = onCrash;
+    crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int s : kCrashSignals) ::sigaction(s, &crash, nullptr);
+
+    struct sigaction winch {};
+    sigemptyset(&winch.sa_mask);
+    winch.sa_handler = onResize;
+    winch.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &winch, nullptr);
+
+    struct sigaction old {};
+    ::sigaction(SIGTSTP, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) catchStop();
+}
+
+void removeSignalHandlers() {
+    if (!gInstalled) return;
+    for (std::size_t i = 0; i < std::size(kAll); ++i) ::sigaction(kAll[i], &gPrevious[i], nullptr);
+    gInstalled = false;
+    gWakeFd = -1;
+}
+
+void enterProgramMode(const termios& programModes, std::string_view leave, std::string_view enter) {
+    gActive = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gProgramModes = programModes;
+    copyInto(gLeave, sizeof gLeave, gLeaveLen, leave);
+    copyInto(gEnter, sizeof gEnter, gEnterLen, enter);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gActive = 1;
+}
+
+void leftProgramMode() { gActive = 0; }
+
+void leaveProgramModeNow() {
+    leaveNow();
+    gActive = 0;
+}
+
+}  // namespace platform::terminal

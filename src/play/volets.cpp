@@ -1,0 +1,65 @@
+// Closing shutters against the dice total: one shutter, or two chosen one after the other.
+#include "shell/jeu.h"
+
+namespace vantelo {
+
+using platform::False;
+using platform::True;
+
+void Jeu::Volet_Click(int16_t s) {
+    if (f.btcDes.Enabled) return;  // a complete choice waits for the next roll
+    for (int16_t hz = 400; hz >= 100; hz = int16_t(hz - 50)) m.Sound(hz, 0.1);
+    m.Sound(80, 0.4);
+    if (premierVolet == 0) {
+        f.btcAnnuler.Enabled = True;
+        f.Volet(s).Enabled = False;
+        if (s == de1 + de2)
+            f.btcDes.Enabled = True;
+        else
+            premierVolet = s;
+        f.btcSuivant.Enabled = False;
+    } else {
+        const int16_t p = premierVolet;
+        if (s + p == de1 + de2) {
+            f.Volet(s).Enabled = False;
+            f.btcDes.Enabled = True;
+        } else {
+            m.Sound(37, 2);
+            attendre(0.22);
+            m.Sound(37, 2);
+            f.btcAnnuler.Enabled = False;
+            f.Volet(p).Enabled = True;
+            f.btcSuivant.Enabled = True;
+            premierVolet = 0;
+        }
+    }
+    if (f.btcDes.Enabled) {
+        f.btcAnnuler.Enabled = False;
+        f.btcDes.SetFocus();
+        toutFerme();
+    }
+}
+
+void Jeu::toutFerme() {
+    for (int16_t k = 1; k <= 9; ++k)
+        if (f.Volet(k).Enabled) return;
+    gagnant = int16_t(m.Val(f.etiNumJoueur.Caption));
+    finPartie();
+}
+
+void Jeu::Volet_KeyPress(int16_t& /*Index*/, int16_t& KeyAscii) {
+    if (KeyAscii >= 49 && KeyAscii <= 57) {
+        const int16_t k = int16_t(KeyAscii - 48);
+        if (f.Volet(k).Enabled) Volet_Click(k);
+    }
+}
+
+void Jeu::btcAnnuler_Click() {
+    if (premierVolet >= 1 && premierVolet <= 9) {
+        f.Volet(premierVolet).Enabled = True;
+        f.btcSuivant.Enabled = True;
+        premierVolet = 0;
+    }
+}
+
+}  // namespace vantelo

@@ -1,0 +1,82 @@
+#include "shell/programme.h"
+
+#include <string_view>
+
+namespace vantelo {
+
+using platform::Control;
+
+namespace {
+
+enum class Evenement { Load, Timer, Click, KeyPress };
+
+struct Liaison {
+    std::string_view controle;
+    Evenement evenement;
+    void (*gestionnaire)(Jeu&, Control& element, int16_t& keyAscii);
+};
+
+// clang-format off
+const Liaison kLiaisons[] = {
+    {"Vantelo",    Evenement::Load,     [](Jeu& j, Control&, int16_t&) { j.Form_Load(); }},
+    {"MinDteHre",  Evenement::Timer,    [](Jeu& j, Control&, int16_t&) { j.MinDteHre_Timer(); }},
+    {"btcDes",     Evenement::Click,    [](Jeu& j, Control&, int16_t&) { j.btcDes_Click(); }},
+    {"Volet",      Evenement::Click,    [](Jeu& j, Control& c, int16_t&) { j.Volet_Click(c.Index); }},
+    {"Volet",      Evenement::KeyPress, [](Jeu& j, Control& c, int16_t& k) { int16_t i = c.Index; j.Volet_KeyPress(i, k); }},
+    {"btcAnnuler", Evenement::Click,    [](Jeu& j, Control&, int16_t&) { j.btcAnnuler_Click(); }},
+    {"btcSuivant", Evenement::Click,    [](Jeu& j, Control&, int16_t&) { j.btcSuivant_Click(); }},
+    {"btcApropos", Evenement::Click,    [](Jeu& j, Control&, int16_t&) { j.btcApropos_Click(); }},
+    {"btcRegle",   Evenement::Click,    [](Jeu& j, Control&, int16_t&) { j.btcRegle_Click(); }},
+    {"btcQuitter", Evenement::Click,    [](Jeu& j, Control&, int16_t&) { j.btcQuitter_Click(); }},
+};
+// clang-format on
+
+}  // namespace
+
+void lier(Jeu& jeu, Fenetre& f) {
+    for (const Liaison& l : kLiaisons) {
+        auto h = l.gestionnaire;
+        if (l.evenement == Evenement::Load) {
+            f.Vantelo.onLoad = [&jeu, &f, h] {
+                int16_t rien = 0;
+                h(jeu, f.Vantelo, rien);
+            };
+            continue;
+        }
+        for (auto& c : f.Vantelo.controls()) {
+            if (c->name != l.controle) continue;
+            switch (l.evenement) {
+            case Evenement::Timer:
+                c->onTimer = [&jeu, h](Control& e) {
+                    int16_t rien = 0;
+                    h(jeu, e, rien);
+                };
+                break;
+            case Evenement::Click:
+                c->onClick = [&jeu, h](Control& e) {
+                    int16_t rien = 0;
+                    h(jeu, e, rien);
+                };
+                break;
+            case Evenement::KeyPress:
+                c->onKeyPress = [&jeu, h](Control& e, int16_t& k) { h(jeu, e, k); };
+                break;
+            default: break;
+            }
+        }
+    }
+}
+
+Programme::Programme(platform::Application& app) : jeu(app, fenetre), app_(app) { lier(jeu, fenetre); }
+
+void Programme::demarrer() {
+    app_.load(fenetre.Vantelo);
+    app_.show(fenetre.Vantelo);
+}
+
+int Programme::executer() {
+    demarrer();
+    return app_.run();
+}
+
+}  // namespace vantelo

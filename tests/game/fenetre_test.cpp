@@ -1,0 +1,313 @@
+// The window as the user first sees it, and how keys, clicks and boxes move around it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "partie.h"
+
+namespace vantelo::test {
+namespace {
+
+using platform::Key;
+
+std::string picture(const Partie& p) {
+    std::ostringstream out;
+    out << p.text() << "\n";
+    char hex[3];
+    for (int y = 0; y < platform::kScreenHeight; ++y) {
+        for (int x = 0; x < platform::kScreenWidth; ++x) {
+            std::snprintf(hex, sizeof hex, "%02X", p.cell(x, y).attr);
+            out << hex;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+TEST(FirstPicture, MatchesTheGoldenFixture) {
+    Partie p;
+    const std::string path = std::string(VANTELO_TEST_DATA) + "/golden/first_picture.txt";
+    if (std::getenv("VANTELO_UPDATE_GOLDEN")) std::ofstream(path) << picture(p);
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(picture(p), want.str());
+}
+
+TEST(FirstPicture, ComesOnlyAfterTheLoadHandler) {
+    Partie p(false);
+    // Built but not loaded: the stored faces and board.
+    EXPECT_EQ(p.hl.presents(), 0);
+    EXPECT_TRUE(p.f.d1nbr(1).Visible && p.f.d1nbr(2).Visible && !p.f.d1nbr(3).Visible && p.f.d1nbr(4).Visible &&
+                !p.f.d1nbr(5).Visible && p.f.d1nbr(6).Visible && p.f.d1nbr(7).Visible);
+    for (int16_t k = 1; k <= 7; ++k) EXPECT_EQ(p.f.d2nbr(k).Visible != 0, k == 4);
+    for (int16_t k = 1; k <= 9; ++k) EXPECT_FALSE(p.f.Volet(k).Enabled);
+    EXPECT_TRUE(p.f.cdoJ(1).Value);
+    EXPECT_EQ(p.f.etiDteHre.Caption, "");
+
+    p.prog.demarrer();
+    // One picture, already with the date line and the load frame's two clicks.
+    EXPECT_EQ(p.hl.presents(), 1);
+    EXPECT_EQ(p.row(22).substr(0, 0), "");
+    EXPECT_NE(p.row(22).find("Mardi 22 Décembre 2026  14:03:27"), std::string::npos) << p.row(22);
+    ASSERT_EQ(p.hl.tones.size(), 2u);
+    EXPECT_EQ(p.hl.tones[0].frequencyHz, 55);
+    EXPECT_EQ(p.hl.tones[1].frequencyHz, 50);
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcSuivant);
+}
+
+std::vector<std::string> tabCycle(Partie& p, Key k, int steps) {
+    std::vector<std::string> names;
+    for (int i = 0; i < steps; ++i) {
+        p.hl.key(k);
+        p.run();
+        auto* c = p.f.Vantelo.focused();
+        names.push_back(c->name + (c->Index ? std::to_string(c->Index) : ""));
+    }
+    return names;
+}
+
+TEST(Focus, TabFollowsTheTabIndexOrderOverEveryControlThatCanTakeIt) {
+    Partie p;
+    for (auto& c : p.f.Vantelo.controls()) c->Enabled = platform::True;
+    const std::vector<std::string> cycle = {"btcDes", "btcQuitter", "btcRegle", "btcApropos", "Volet1", "Volet2",
+                                            "Volet3", "Volet4", "Volet5", "Volet6", "Volet7", "Volet8",
+                                            "Volet9", "btcAnnuler", "cdoJ1", "btcSuivant"};
+    EXPECT_EQ(tabCycle(p, Key::Tab, 16), cycle);
+    std::vector<std::string> back(cycle.rbegin() + 1, cycle.rend());
+    back.push_back("btcSuivant");
+    EXPECT_EQ(tabCycle(p, Key::BackTab, 16), back);
+}
+
+TEST(Focus, TabSkipsDisabledAndHiddenControls) {
+    Partie p;
+    EXPECT_EQ(tabCycle(p, Key::Tab, 5),
+              (std::vector<std::string>{"btcQuitter", "btcRegle", "btcApropos", "cdoJ1", "btcSuivant"}));
+}
+
+TEST(Focus, ArrowsMoveAmongTheOptionButtonsAndSelect) {
+    Partie p;
+    p.hl.key(Key::BackTab);  // cdoJ(1)
+    EXPECT_EQ(tabCycle(p, Key::Right, 5), (std::vector<std::string>{"cdoJ2", "cdoJ3", "cdoJ4", "cdoJ1", "cdoJ2"}));
+    EXPECT_TRUE(p.f.cdoJ(2).Value);
+    EXPECT_EQ(tabCycle(p, Key::Up, 2), (std::vector<std::string>{"cdoJ1", "cdoJ4"}));
+    EXPECT_EQ(tabCycle(p, Key::Down, 1), (std::vector<std::string>{"cdoJ1"}));
+    EXPECT_EQ(tabCycle(p, Key::Left, 1), (std::vector<std::string>{"cdoJ4"}));
+    int selected = 0;
+    for (int16_t k = 1; k <= 4; ++k) selected += p.f.cdoJ(k).Value ? 1 : 0;
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(p.f.cdoJ(4).Value);
+    // Arrows do nothing on a command button.
+    p.hl.key(Key::Tab);
+    EXPECT_EQ(tabCycle(p, Key::Right, 1), (std::vector<std::string>{"btcSuivant"}));
+}
+
+// Records the message boxes shown and closes each with Enter.
+struct Boites {
+    std::vector<std::string> vues;
+    explicit Boites(Partie& p) {
+        p.hl.onStarved = [this, &p](platform::Headless& h) {
+            vues.push_back(p.text());
+            h.key(Key::Enter);
+        };
+    }
+};
+
+TEST(Keys, AccessKeysFocusAndClickInEitherCase) {
+    Partie p;
+    Boites boites(p);
+    p.hl.alt('R');
+    p.run();
+    ASSERT_EQ(boites.vues.size(), 1u);
+    EXPECT_NE(boites.vues[0].find("Règle du jeu"), std::string::npos);
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcRegle);
+    p.hl.alt('p');
+    p.run();
+    EXPECT_EQ(boites.vues.size(), 3u);
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcApropos);
+    // Disabled controls do not answer their keys.
+    p.hl.alt('d');
+    p.hl.alt('1');
+    p.hl.alt('a');
+    p.run();
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcApropos);
+    EXPECT_FALSE(p.ended());
+    p.hl.alt('c');
+    p.run();
+    EXPECT_EQ(p.jeu.partieEnCours, 1);
+    EXPECT_EQ(p.f.btcSuivant.Caption, "&Suivant");
+    p.hl.alt('q');
+    p.run();
+    EXPECT_EQ(p.status, 0);
+}
+
+TEST(Keys, EnterClicksTheDefaultButtonUnlessAButtonHasTheFocus) {
+    Partie p;
+    Boites boites(p);
+    p.hl.key(Key::BackTab);  // an option button: Enter is the default button's
+    p.hl.key(Key::Right);    // "2 joueurs"
+    p.hl.key(Key::Enter);
+    p.run();
+    EXPECT_EQ(p.jeu.partieEnCours, 1);
+    EXPECT_EQ(p.jeu.nbJoueurs, 2);
+    EXPECT_EQ(p.jeu.contreOrdi, 0);
+    // A focused command button takes Enter itself.
+    p.f.btcRegle.SetFocus();
+    p.hl.key(Key::Enter);
+    p.run();
+    EXPECT_EQ(boites.vues.size(), 1u);
+}
+
+TEST(Keys, EscapeAndTheQuitButtonEndTheProgramWithStatusZero) {
+    for (int way = 0; way < 3; ++way) {
+        Partie p;
+        if (way == 0) p.hl.key(Key::Escape);
+        if (way == 1) p.click(p.f.btcQuitter);
+        if (way == 2) p.hl.alt('Q');
+        p.run();
+        EXPECT_EQ(p.status, 0) << way;
+    }
+}
+
+TEST(Keys, SpaceClicksTheFocusedButton) {
+    Partie p;
+    p.hl.type(" ");  // "&Commencer" has the focus
+    p.run();
+    EXPECT_EQ(p.jeu.partieEnCours, 1);
+}
+
+TEST(Mouse, AClickNeedsPressAndReleaseOnTheSameEnabledControl) {
+    Partie p;
+    int x, y;
+    Partie::centre(p.f.btcQuitter, x, y);
+    platform::MouseEvent m;
+    m.x = x;
+    m.y = y;
+    m.action = platform::MouseEvent::Action::Press;
+    p.hl.push(platform::InputEvent::of(m));
+    m.x = x + 20;
+    m.action = platform::MouseEvent::Action::Release;
+    p.hl.push(platform::InputEvent::of(m));
+    p.click(p.f.Volet(3));  // closed shutter: disabled
+    p.click(p.f.cdoJ(3));
+    p.run();
+    EXPECT_FALSE(p.ended());
+    EXPECT_TRUE(p.f.cdoJ(3).Value);
+    EXPECT_FALSE(p.f.cdoJ(1).Value);
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.cdoJ(3));
+    // Cells outside every control, and the right button, do nothing.
+    p.hl.click(0, 0);
+    m = {};
+    m.button = 2;
+    Partie::centre(p.f.btcQuitter, m.x, m.y);
+    p.hl.push(platform::InputEvent::of(m));
+    m.action = platform::MouseEvent::Action::Release;
+    p.hl.push(platform::InputEvent::of(m));
+    p.run();
+    EXPECT_FALSE(p.ended());
+    p.click(p.f.btcQuitter);
+    p.run();
+    EXPECT_EQ(p.status, 0);
+}
+
+TEST(ControlMenu, FermerClosesTheWindowAndEndsTheProgram) {
+    struct Way {
+        const char* name;
+        void (*script)(Partie&);
+    };
+    const Way ways[] = {
+        {"click box, click Fermer", [](Partie& p) { p.hl.click(10, 1), p.hl.click(12, 3); }},
+        {"Alt+Space, Enter", [](Partie& p) { p.hl.alt(' '), p.hl.key(Key::Enter); }},
+        {"Alt+Space, F", [](Partie& p) { p.hl.alt(' '), p.hl.type("f"); }},
+        {"Alt+F4", [](Partie& p) { p.hl.key(Key::F4, true); }},
+    };
+    for (const Way& w : ways) {
+        Partie p;
+        p.hl.key(Key::Enter);  // in a game too
+        w.script(p);
+        p.run();
+        EXPECT_FALSE(p.f.Vantelo.loaded) << w.name;
+        EXPECT_FALSE(p.ended()) << w.name;  // the loop just stops; the program then exits 0
+    }
+}
+
+TEST(ControlMenu, EscapeOrAClickElsewhereLeavesItOpenWindow) {
+    Partie p;
+    p.hl.alt(' ');
+    p.run();
+    EXPECT_NE(p.row(3).find("Fermer"), std::string::npos);
+    p.hl.key(Key::Escape);  // closes the menu, not the program
+    p.run();
+    EXPECT_EQ(p.row(3).find("Fermer"), std::string::npos);
+    EXPECT_FALSE(p.ended());
+    p.hl.click(10, 1);
+    p.hl.click(40, 12);
+    p.run();
+    EXPECT_TRUE(p.f.Vantelo.loaded);
+    EXPECT_EQ(p.row(3).find("Fermer"), std::string::npos);
+}
+
+TEST(ModalBox, DiscardsTheWindowsEventsAndTimerWhileOpen) {
+    Partie p;
+    int timers = 0;
+    auto tick = p.f.MinDteHre.onTimer;
+    p.f.MinDteHre.onTimer = [&](platform::Control& c) {
+        ++timers;
+        tick(c);
+    };
+    bool first = true;
+    p.hl.onStarved = [&](platform::Headless& h) {
+        if (!first) return;
+        first = false;
+        h.advance(5'000'000'000);  // five seconds with the box open
+        h.key(Key::Tab);
+        h.click(p.f.btcQuitter.screenRect().x + 2, p.f.btcQuitter.screenRect().y + 1);
+        h.key(Key::Escape);  // closes the box
+    };
+    p.hl.alt('r');
+    p.run();
+    EXPECT_FALSE(p.ended());
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcRegle);
+    EXPECT_EQ(timers, 0);
+    p.runFor(1.0);
+    EXPECT_EQ(timers, 1);
+}
+
+TEST(EventLoop, KeysTypedDuringAHandlerWaitAndTimerPeriodsCoalesce) {
+    Partie p;
+    int timers = 0;
+    auto tick = p.f.MinDteHre.onTimer;
+    p.f.MinDteHre.onTimer = [&](platform::Control& c) {
+        ++timers;
+        tick(c);
+    };
+    p.hl.key(Key::Right);  // nothing: the focus is on a command button
+    p.f.cdoJ(2).Value = platform::True;
+    p.f.cdoJ(1).Value = platform::False;
+    p.prochainLancer(2, 3);
+    const int64_t before = p.hl.now();
+    p.hl.key(Key::Enter);  // starts the game and rolls: about three seconds
+    p.hl.type("5");        // typed during the roll
+    p.hl.key(Key::Escape);
+    p.run();
+    EXPECT_GT(p.hl.now() - before, 2'000'000'000);
+    EXPECT_EQ(timers, 1);  // the periods that passed during the roll give one event
+    EXPECT_FALSE(p.f.Volet(5).Enabled);  // the 5 came after the roll
+    EXPECT_EQ(p.status, 0);              // and Esc after it
+}
+
+TEST(EventLoop, CtrlCEndsTheProgramInTheMiddleOfARoll) {
+    Partie p;
+    p.hl.breakAt(p.hl.now() + 1'000'000'000);
+    p.hl.key(Key::Enter);
+    p.run();
+    EXPECT_EQ(p.status, 130);
+    EXPECT_GT(p.jeu.image, 1);  // the roll stopped between its frames
+    for (int16_t k = 1; k <= 9; ++k) EXPECT_NE(p.f.Vantelo.focused(), &p.f.Volet(k));
+}
+
+}  // namespace
+}  // namespace vantelo::test

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp850.h"
+#include "platform/services/calendar.h"
+#include "platform/services/convert.h"
+#include "platform/services/random.h"
+
+namespace platform {
+namespace {
+
+// ---- calendar --------------------------------------------------------------
+
+struct SerialCase {
+    int day, month, year;
+    std::optional<int32_t> serial;
+    int weekday;  // only checked for valid dates
+};
+
+TEST(DateSerial, ValidAndInvalidDates) {
+    const SerialCase cases[] = {
+        {30, 12, 1899, 0, 7},
+        {1, 1, 1900, 2, 2},
+        {1, 1, 2000, 36526, 7},
+        {5, 1, 1998, 35800, 2},
+        {22, 12, 2026, 46378, 3},
+        {1, 2, 2026, 46054, 1},  // a Sunday in February
+        {29, 2, 2000, 36585, 3},
+        {29, 2, 2024, 45351, 5},
+        {28, 2, 1800, -36464, 6},
+        {1, 1, 1753, -53688, 2},
+        {31, 12, 2078, 65380, 7},
+        {31, 12, 1752, std::nullopt, 0},
+        {1, 1, 2079, std::nullopt, 0},
+        {29, 2, 1900, std::nullopt, 0},
+        {29, 2, 1800, std::nullopt, 0},
+        {29, 2, 2023, std::nullopt, 0},
+        {31, 4, 2000, std::nullopt, 0},
+        {0, 1, 2000, std::nullopt, 0},
+        {32, 1, 2000, std::nullopt, 0},
+        {1, 0, 2000, std::nullopt, 0},
+        {1, 13, 2000, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.day << "/" << c.month << "/" << c.year);
+        const auto d = dateSerial(c.day, c.month, c.year);
+        ASSERT_EQ(d.has_value(), c.serial.has_value());
+        if (!d) continue;
+        EXPECT_EQ(d->serial, *c.serial);
+        EXPECT_EQ(weekday(*d), c.weekday);
+    }
+}
+
+TEST(DateSerial, WeekdayOfSerialsBeforeTheBase) {
+    // Negative serials must not break the weekday cycle.
+    for (int32_t s = -10; s <= 10; ++s)
+        EXPECT_EQ(weekday(DateValue{s + 7}), weekday(DateValue{s})) << s;
+    EXPECT_EQ(weekday(DateValue{-1}), 6);  // 1899-12-29, a Friday
+}
+
+TEST(DateValueFromText, ReadsDayFirst) {
+    const struct {
+        const char* text;
+        std::optional<int32_t> serial;
+    } cases[] = {
+        {"05-01-1998", 35800},
+        {"5-1-1998", 35800},
+        {"5/1/1998", 35800},
+        {"05.01.1998", 35800},
+        {"22-12-2026", 46378},
+        {" 22-12-2026 ", 46378},
+        {"29/02/2000", 36585},
+        {"01-01-1753", -53688},
+        {"31-12-1752", std::nullopt},
+        {"01-01-2079", std::nullopt},
+        {"29-02-1900", std::nullopt},
+        {"12-31-2000", std::nullopt},  // month first is not read
+        {"", std::nullopt},
+        {"5-1", std::nullopt},
+        {"5-1-98", std::nullopt},
+        {"5-1-19980", std::nullopt},
+        {"123-1-1998", std::nullopt},
+        {"5 1 1998", std::nullopt},
+        {"5-1-1998x", std::nullopt},
+        {"a5-1-1998", std::nullopt},
+        {"5--1998", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto d = dateValueFromText(c.text);
+        ASSERT_EQ(d.has_value(), c.serial.has_value());
+        if (d) {
+            EXPECT_EQ(d->serial, *c.serial);
+        }
+    }
+}
+
+TEST(FormatDate, PatternsAndFrenchNames) {
+    const struct {
+        int day, month, year;
+        const char* pattern;
+        Text expected;
+    } cases[] = {
+        {5, 1, 1998, "dddd d mmmm yyyy", "Lundi 5 Janvier 1998"_cp},
+        {22, 12, 2026, "dddd d mmmm yyyy", "Mardi 22 Décembre 2026"_cp},
+        {1, 2, 2026, "dddd d mmmm yyyy", "Dimanche 1 Février 2026"_cp},
+        {15, 8, 2001, "dddd d mmmm yyyy", "Mercredi 15 Août 2001"_cp},
+        {5, 1, 1998, "dd/mm/yyyy", "05/01/1998"_cp},
+        {5, 1, 1998, "d-m-yy", "5-1-98"_cp},
+        {9, 8, 2003, "ddd d mmm", "Sam 9 Aoû"_cp},
+        {9, 8, 2003, "Le d, an yyyy!", "Le 9, an 2003!"_cp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto d = dateSerial(c.day, c.month, c.year);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(toUtf8(formatDate(*d, c.pattern)), toUtf8(c.expected));
+    }
+}
+
+TEST(FormatDate, EveryWeekdayAndMonthName) {
+    const char* days[] = {"Dimanche", "Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"};
+    const char* months[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
+                            "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(toUtf8(formatDate(*dateSerial(1, m, 2026), "mmmm")), months[m - 1]);
+    for (int d = 1; d <= 7; ++d)  // 2026-02-01 is a Sunday
+        EXPECT_EQ(toUtf8(formatDate(*dateSerial(d, 2, 2026), "dddd")), days[d - 1]);
+}
+
+constexpr int64_t kSecond = 1'000'000'000;
+constexpr int64_t kDay = 86'400 * kSecond;
+
+TEST(CivilFromNs, SplitsLocalNanoseconds) {
+    const struct {
+        int64_t ns;
+        LocalTime expected;
+    } cases[] = {
+        {0, {1970, 1, 1, 0, 0, 0, 0}},
+        {-1, {1969, 12, 31, 23, 59, 59, 999'999'999}},
+        {1'797'947'130'250'000'000, {2026, 12, 22, 13, 45, 30, 250'000'000}},
+        {951'868'799'999'999'999, {2000, 2, 29, 23, 59, 59, 999'999'999}},
+        {-2'203'891'200'000'000'000, {1900, 3, 1, 0, 0, 0, 0}},
+        {std::numeric_limits<int64_t>::min(), {1677, 9, 21, 0, 12, 43, 145'224'192}},
+        {std::numeric_limits<int64_t>::max(), {2262, 4, 11, 23, 47, 16, 854'775'807}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ns);
+        const LocalTime t = civilFromNs(c.ns);
+        EXPECT_EQ(t, c.expected) << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":"
+                                 << t.minute << ":" << t.second << "." << t.nanos;
+    }
+}
+
+TEST(DateText, MonthDayYear) {
+    EXPECT_EQ(dateText(0), "01-01-1970");
+    EXPECT_EQ(dateText(-1), "12-31-1969");
+    EXPECT_EQ(dateText(1'797'947'130'250'000'000), "12-22-2026");
+    EXPECT_EQ(dateText(std::numeric_limits<int64_t>::min()), "09-21-1677");
+}
+
+TEST(TimeText, RoundsToNearestSecond) {
+    const int64_t day = 20'809 * kDay;  // 2026-12-22
+    auto at = [&](int h, int m, int s, int64_t ms) {
+        return day + ((h * 60 + m) * 60 + s) * kSecond + ms * 1'000'000;
+    };
+    const struct {
+        int64_t ns;
+        const char* expected;
+    } cases[] = {
+        {at(13, 45, 30, 0), "13:45:30"},
+        {at(13, 45, 30, 499), "13:45:30"},
+        {at(13, 45, 30, 499) + 999'999, "13:45:30"},
+        {at(13, 45, 30, 500), "13:45:31"},
+        {at(0, 0, 59, 500), "00:01:00"},
+        {at(9, 59, 59, 700), "10:00:00"},
+        {at(23, 59, 59, 400), "23:59:59"},
+        // Rounding up at the end of the day wraps to midnight, never "24:00:00".
+        {at(23, 59, 59, 600), "00:00:00"},
+        {0, "00:00:00"},
+        {-400'000'000, "00:00:00"},
+        {-600'000'000, "23:59:59"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(timeText(c.ns), c.expected) << c.ns;
+}
+
+// ---- number <-> text -------------------------------------------------------
+
+TEST(Str, FormatsLikeBasic) {
+    const struct {
+        double v;
+        const char* expected;
+    } cases[] = {
+        {7, " 7"},
+        {0, " 0"},
+        {-0.0, " 0"},
+        {-3, "-3"},
+        {45, " 45"},
+        {102, " 102"},
+        {-123456789012.0, "-123456789012"},
+        {1e15, " 1000000000000000"},
+        {1e16, " 1E+16"},
+        {0.5, " .5"},  // classic BASIC drops the zero before the point
+        {-0.5, "-.5"},
+        {1.5, " 1.5"},
+        {0.1, " .1"},
+        {2.0 / 3.0, " .6666667"},
+        {3.14159265, " 3.141593"},
+        {123456.75, " 123456.8"},
+        {0.99999999, " 1"},
+        {0.0001, " .0001"},
+        {0.00001, " 1E-05"},
+        {-0.000012345, "-1.2345E-05"},
+        {12345678.5, " 1.234568E+07"},
+        {9999999.7, " 1E+07"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(str(c.v), c.expected) << c.v;
+}
+
+TEST(Val, ReadsTheLeadingNumber) {
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"", 0},
+        {"0", 0},
+        {" 46", 46},
+        {"  -7", -7},
+        {"\t3.5", 3.5},
+        {"+2", 2},
+        {"007", 7},
+        {"12abc", 12},
+        {"12 34", 12},
+        {"1.2.3", 1.2},
+        {".5", 0.5},
+        {"-.25", -0.25},
+        {"1.5e3", 1500},
+        {"2E-2", 0.02},
+        {"3D2", 300},
+        {"1e", 1},
+        {"1e+", 1},
+        {"1ex", 1},
+        {"abc", 0},
+        {"-", 0},
+        {".", 0},
+        {"- 5", 0},
+        {"1e-400", 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.expected) << c.text;
+    EXPECT_EQ(val("1e400"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(val("-1e400"), -std::numeric_limits<double>::infinity());
+}
+
+TEST(Val, ReadsWhatStrWrites) {
+    for (double v : {0.0, 7.0, -3.0, 0.5, -0.25, 123456.8, 1e15, 1.5e-5})
+        EXPECT_DOUBLE_EQ(val(str(v)), v) << v;
+}
+
+// ---- random numbers --------------------------------------------------------
+
+std::vector<double> draws(Random& r, int n) {
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) out.push_back(r.next());
+    return out;
+}
+
+TEST(Random, StaysInUnitInterval) {
+    Random r;
+    double lo = 1, hi = 0;
+    for (int i = 0; i < 100'000; ++i) {
+        const double x = r.next();
+        ASSERT_GE(x, 0.0);
+        ASSERT_LT(x, 1.0);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_LT(lo, 0.001);
+    EXPECT_GT(hi, 0.999);
+}
+
+TEST(Random, StartsFromAFixedState) {
+    Random a, b;
+    EXPECT_EQ(draws(a, 5), draws(b, 5));
+}
+
+TEST(Random, ReseedKeepsPartOfTheOldState) {
+    // Same seed with no draw in between: the same numbers follow.
+    Random a;
+    a.reseed(3600.5f);
+    a.reseed(3600.5f);
+    Random b;
+    b.reseed(3600.5f);
+    EXPECT_EQ(draws(a, 3), draws(b, 3));
+
+    // Same seed after draws: the lower half has moved on, so the numbers differ.
+    Random c;
+    c.reseed(3600.5f);
+    const auto first = draws(c, 2);
+    c.reseed(3600.5f);
+    EXPECT_NE(draws(c, 2), first);
+
+    // Different seeds from the same state differ.
+    Random d, e;
+    d.reseed(1.0f);
+    e.reseed(2.0f);
+    EXPECT_NE(draws(d, 2), draws(e, 2));
+}
+
+double chiSquare(const std::vector<long>& counts, double expected) {
+    double sum = 0;
+    for (long n : counts) sum += (double(n) - expected) * (double(n) - expected) / expected;
+    return sum;
+}
+
+// The game reseeds with the time of day on every animation frame and then throws both
+// dice. The clock is a float that moves in whole ticks of 86400/1573040 s, 0 to 8 ticks
+// a frame, so seeds often repeat. The dice must stay fair all the same.
+TEST(Random, DiceThrownAfterClockReseedsAreFair) {
+    constexpr int64_t kTicksPerDay = 1'573'040;
+    constexpr int kSessions = 20, kFramesPerSession = 10'000;
+    constexpr int kFrames = kSessions * kFramesPerSession;
+    // Critical values at significance 0.001: 5 and 35 degrees of freedom.
+    constexpr double kLimit5 = 20.52, kLimit35 = 66.62;
+
+    std::mt19937_64 clock(20260222);  // fixed, so the test repeats itself
+    std::vector<long> die1(6), die2(6), pairs(36);
+    for (int s = 0; s < kSessions; ++s) {
+        Random rng;  // each session is a fresh program run
+        int64_t tick = int64_t(clock() % kTicksPerDay);
+        for (int f = 0; f < kFramesPerSession; ++f) {
+            tick = (tick + int64_t(clock() % 9)) % kTicksPerDay;
+            rng.reseed(float(double(tick) * 86400.0 / double(kTicksPerDay)));
+            const int a = int(std::floor(rng.next() * 6));
+            const int b = int(std::floor(rng.next() * 6));
+            ++die1[a];
+            ++die2[b];
+            ++pairs[a * 6 + b];
+        }
+    }
+    EXPECT_LT(chiSquare(die1, kFrames / 6.0), kLimit5);
+    EXPECT_LT(chiSquare(die2, kFrames / 6.0), kLimit5);
+    EXPECT_LT(chiSquare(pairs, kFrames / 36.0), kLimit35);
+}
+
+}  // namespace
+}  // namespace platform

@@ -51,7 +51,6 @@ private:
     Screen screen_;
     Control* pressed_ = nullptr;  // mouse press waiting for its release
     bool menuOpen_ = false;
-    bool boxOpen_ = false;
     struct Box {
         std::vector<Text> lines;
         Text title;

@@ -163,7 +163,9 @@ struct TerminalBackend::State {
         const Layout now{cols >= kScreenWidth && rows >= kScreenHeight, cols, rows};
         const bool changed = now != layout;
         layout = now;
+        // Erased cells and the message: grey on an explicit black, whatever the terminal's own colours.
         const Style blank = style(0x07);
+        wbkgdset(stdscr, chtype(' ') | blank.attrs | COLOR_PAIR(blank.pair));
         wattrset(stdscr, blank.attrs | COLOR_PAIR(blank.pair));
         if (!now.fits) {
             offX = offY = 0;
@@ -245,13 +247,9 @@ struct TerminalBackend::State {
                 resized |= buf[i] == 'W';
                 resumed |= buf[i] == 'C';
             }
-        if (!active) return;
-        if (resumed) {
-            // The stop reset the attributes behind curses' back: make its idea match.
-            vidattr(A_NORMAL);
-            std::fflush(stdout);
-        }
-        if (resized || resumed) resize();
+        // A stop left curses' idea of the screen wrong (its attributes not: every
+        // update ends on plain ones, as the stop leaves them): draw it all again.
+        if (active && (resized || resumed)) resize();
     }
 
     // Waits for input, a signal or the timeout, and takes in what came.

@@ -1,0 +1,442 @@
+#include "pty_session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string utf8Of(char32_t u) {
+    std::string s;
+    if (u < 0x80) {
+        s += char(u);
+    } else if (u < 0x800) {
+        s += char(0xC0 | (u >> 6));
+        s += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        s += char(0xE0 | (u >> 12));
+        s += char(0x80 | ((u >> 6) & 0x3F));
+        s += char(0x80 | (u & 0x3F));
+    } else {
+        s += char(0xF0 | (u >> 18));
+        s += char(0x80 | ((u >> 12) & 0x3F));
+        s += char(0x80 | ((u >> 6) & 0x3F));
+        s += char(0x80 | (u & 0x3F));
+    }
+    return s;
+}
+
+int statusOf(int st) {
+    if (WIFEXITED(st)) return WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+    return -1;
+}
+
+std::vector<std::string> environmentFor(const Launch& l) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view v = *e;
+        auto named = [&](std::string_view n) { return v.substr(0, n.size() + 1) == std::string(n) + "="; };
+        if (named("TERM") || named("LANG") || v.substr(0, 3) == "LC_" || named("LINES") || named("COLUMNS") ||
+            named("TERMINFO"))
+            continue;
+        env.emplace_back(v);
+    }
+    if (!l.term.empty()) env.push_back("TERM=" + l.term);
+    env.push_back("LANG=" + l.lang);
+    for (const auto& [k, v] : l.env) env.push_back(k + "=" + v);
+    return env;
+}
+
+void writeAll(int fd, std::string_view s) {
+    while (!s.empty()) {
+        ssize_t w = ::write(fd, s.data(), s.size());
+        if (w < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                std::this_thread::sleep_for(milliseconds(1));
+                continue;
+            }
+            throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
+        }
+        s.remove_prefix(std::size_t(w));
+    }
+}
+
+// The part of the child that may only make async-signal-safe calls.
+[[noreturn]] void runChild(int slave, int errWrite, int pidWrite, const Launch& l, char* const* argv, char* const* envp) {
+    if (::login_tty(slave) != 0) ::_exit(126);
+    const rlimit noCore{0, 0};  // the crash tests must not leave core files about
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (errWrite >= 0) ::dup2(errWrite, STDERR_FILENO);
+    if (!l.stdinTty) {
+        int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+    }
+    if (!l.jobControl) {
+        ::execve(argv[0], argv, envp);
+        ::_exit(127);
+    }
+    // A tiny shell: the program in its own foreground group, waited for here.
+    ::signal(SIGTTOU, SIG_IGN);
+    pid_t g = ::fork();
+    if (g == 0) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+        ::close(pidWrite);
+        ::execve(argv[0], argv, envp);
+        ::_exit(127);
+    }
+    ::setpgid(g, g);
+    ::tcsetpgrp(STDIN_FILENO, g);
+    (void)::write(pidWrite, &g, sizeof g);
+    ::close(pidWrite);
+    int st = 0;
+    for (;;) {
+        if (::waitpid(g, &st, WUNTRACED) < 0) ::_exit(125);
+        if (WIFEXITED(st)) ::_exit(WEXITSTATUS(st));
+        if (WIFSIGNALED(st)) ::_exit(128 + WTERMSIG(st));
+    }
+}
+
+}  // namespace
+
+// libvterm 0.1.4 leaves the cursor pending a wrap after a repeat (CSI n b) that
+// ends one column short of the margin, so curses' bottom-right corner lands on the
+// next line and scrolls. Real terminals do not: the repeats are spelt out here.
+std::string RepeatExpander::feed(std::string_view in) {
+    std::string out;
+    for (char ch : in) {
+        const auto b = static_cast<unsigned char>(ch);
+        switch (state_) {
+        case State::Ground:
+            if (b == 0x1B) {
+                state_ = State::Escape;  // written with what follows
+            } else if (b >= 0x80) {
+                if ((b & 0xC0) != 0x80) utf8_.clear();
+                utf8_ += ch;
+                const int need = (utf8_[0] & 0xE0) == 0xC0 ? 2 : (utf8_[0] & 0xF0) == 0xE0 ? 3 : 4;
+                if (int(utf8_.size()) == need) last_ = utf8_;
+                out += ch;
+            } else {
+                if (b >= 0x20 && b < 0x7F) last_ = std::string(1, ch);
+                out += ch;
+            }
+            break;
+        case State::Escape:
+            if (b == '[') {
+                state_ = State::Csi;
+                held_ = "\x1b[";
+            } else {
+                out += '\x1b';
+                out += ch;
+                if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') state_ = State::String;
+                else if (b >= 0x20 && b <= 0x2F) state_ = State::EscapeMore;  // ESC ( 0 and the like
+                else state_ = State::Ground;
+            }
+            break;
+        case State::EscapeMore:
+            out += ch;
+            if (b < 0x20 || b > 0x2F) state_ = State::Ground;
+            break;
+        case State::Csi:
+            if (b == 0x18 || b == 0x1A || b == 0x1B) {
+                out += held_;
+                if (b != 0x1B) out += ch;
+                state_ = b == 0x1B ? State::Escape : State::Ground;
+            } else if (b >= 0x40 && b <= 0x7E) {
+                const std::string params = held_.substr(2);
+                const bool plain = params.find_first_not_of("0123456789") == std::string::npos;
+                if (b == 'b' && plain && !last_.empty()) {
+                    const int n = params.empty() ? 1 : std::max(1, std::min(std::stoi(params), 1000));
+                    for (int i = 0; i < n; ++i) out += last_;
+                } else {
+                    out += held_;
+                    out += ch;
+                }
+                state_ = State::Ground;
+            } else {
+                held_ += ch;
+            }
+            break;
+        case State::String:
+            out += ch;
+            if (b == 0x07) state_ = State::Ground;
+            else if (b == 0x1B) state_ = State::StringEscape;
+            break;
+        case State::StringEscape:
+            out += ch;
+            state_ = b == '\\' ? State::Ground : State::String;
+            break;
+        }
+    }
+    return out;
+}
+
+PtySession::PtySession(const Launch& l) : cols_(l.cols), rows_(l.rows) {
+    winsize ws{};
+    ws.ws_col = (unsigned short)l.cols;
+    ws.ws_row = (unsigned short)l.rows;
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    int errPipe[2] = {-1, -1}, pidPipe[2] = {-1, -1};
+    if (l.captureStderr && ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (l.jobControl && ::pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
+    // Everything the child needs, built before fork.
+    std::vector<std::string> env = environmentFor(l);
+    std::vector<char*> envp, argv;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = l.argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    vt_ = vterm_new(rows_, cols_);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(
+        vt_, [](const char* s, size_t len, void* self) {
+            // Answers to the program's queries.
+            (void)::write(static_cast<PtySession*>(self)->master_, s, len);
+        },
+        this);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    static const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks c{};
+        c.settermprop = [](VTermProp p, VTermValue* v, void* self) { return onTermProp(int(p), v, self); };
+        return c;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) runChild(slave_, errPipe[1], pidPipe[1], l, argv.data(), envp.data());
+    program_ = child_;
+    if (l.captureStderr) {
+        ::close(errPipe[1]);
+        errPipe_ = errPipe[0];
+    }
+    if (l.jobControl) {
+        ::close(pidPipe[1]);
+        pid_t g = -1;
+        if (::read(pidPipe[0], &g, sizeof g) == sizeof g) program_ = g;
+        ::close(pidPipe[0]);
+    }
+}
+
+PtySession::~PtySession() {
+    if (!status_) {
+        ::kill(program_, SIGKILL);
+        if (program_ != child_) ::kill(child_, SIGKILL);
+        reap(true);
+    }
+    if (errPipe_ >= 0) ::close(errPipe_);
+    ::close(master_);
+    ::close(slave_);
+    vterm_free(vt_);
+}
+
+int PtySession::onTermProp(int prop, void* value, void* self) {
+    auto* s = static_cast<PtySession*>(self);
+    auto* v = static_cast<VTermValue*>(value);
+    switch (VTermProp(prop)) {
+    case VTERM_PROP_ALTSCREEN: s->altScreen_ = v->boolean; break;
+    case VTERM_PROP_CURSORVISIBLE: s->cursorVisible_ = v->boolean; break;
+    case VTERM_PROP_MOUSE: s->mouseMode_ = v->number; break;
+    default: break;
+    }
+    return 1;
+}
+
+void PtySession::send(std::string_view bytes) { writeAll(master_, bytes); }
+
+void PtySession::mouse(int col, int row, bool press, int button) {
+    send("\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
+         (press ? "M" : "m"));
+}
+
+void PtySession::click(int col, int row, int button) {
+    mouse(col, row, true, button);
+    mouse(col, row, false, button);
+}
+
+void PtySession::resize(int cols, int rows) {
+    pump();
+    cols_ = cols;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, cols);
+    winsize ws{};
+    ws.ws_col = (unsigned short)cols;
+    ws.ws_row = (unsigned short)rows;
+    ::ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends the SIGWINCH
+}
+
+void PtySession::signal(int sig) { ::kill(program_, sig); }
+
+std::size_t PtySession::pump() {
+    std::size_t got = 0;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            const std::string plain = repeats_.feed(std::string_view(buf, std::size_t(n)));
+            vterm_input_write(vt_, plain.data(), plain.size());
+            got += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // EAGAIN: nothing more for now
+    }
+    bytes_ += got;
+    return got;
+}
+
+bool PtySession::waitUntil(const std::function<bool()>& done, milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        pump();
+        if (done()) return true;
+        if (Clock::now() >= end) return false;
+        pollfd p{master_, POLLIN, 0};
+        ::poll(&p, 1, 10);
+    }
+}
+
+bool PtySession::waitForText(int row, std::string_view utf8, milliseconds timeout) {
+    return waitUntil([&] { return rowHas(row, utf8); }, timeout);
+}
+
+std::size_t PtySession::settle(milliseconds quiet, milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    std::size_t got = pump();
+    auto lastData = Clock::now();
+    while (Clock::now() < end && Clock::now() - lastData < quiet) {
+        pollfd p{master_, POLLIN, 0};
+        ::poll(&p, 1, 5);
+        if (std::size_t n = pump()) {
+            got += n;
+            lastData = Clock::now();
+        }
+    }
+    return got;
+}
+
+std::string PtySession::row(int y) const { return text(0, y, cols_); }
+
+std::string PtySession::text(int col, int row, int len) const {
+    std::string s;
+    for (int x = col; x < col + len && x < cols_; ++x) s += utf8Of(cell(x, row).ch);
+    return s;
+}
+
+std::string PtySession::dump() const {
+    std::string s;
+    for (int y = 0; y < rows_; ++y) s += row(y) + "\n";
+    return s;
+}
+
+std::optional<int> PtySession::find(std::string_view utf8) const {
+    for (int y = 0; y < rows_; ++y)
+        if (rowHas(y, utf8)) return y;
+    return std::nullopt;
+}
+
+CellView PtySession::cell(int col, int row) const {
+    VTermScreenCell c{};
+    CellView v;
+    if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return v;
+    v.ch = c.chars[0] == 0 || c.chars[0] == uint32_t(-1) ? U' ' : char32_t(c.chars[0]);
+    auto colour = [](const VTermColor& k, bool fore) {
+        if (fore ? VTERM_COLOR_IS_DEFAULT_FG(&k) : VTERM_COLOR_IS_DEFAULT_BG(&k)) return -1;
+        return VTERM_COLOR_IS_INDEXED(&k) ? int(k.indexed.idx) : -2;
+    };
+    v.fore = colour(c.fg, true);
+    v.back = colour(c.bg, false);
+    v.bold = c.attrs.bold;
+    v.reverse = c.attrs.reverse;
+    return v;
+}
+
+void PtySession::reap(bool block) {
+    if (status_) return;
+    int st = 0;
+    pid_t r = ::waitpid(child_, &st, block ? 0 : WNOHANG);
+    if (r == child_) status_ = statusOf(st);
+}
+
+std::optional<int> PtySession::waitExit(milliseconds timeout) {
+    waitUntil(
+        [&] {
+            reap(false);
+            return status_.has_value();
+        },
+        timeout);
+    pump();  // the last words: written before the exit, so all there by now
+    return status_;
+}
+
+bool PtySession::waitStopped(milliseconds timeout) {
+    return waitUntil(
+        [&] {
+            // State letter after the command name in /proc/<pid>/stat.
+            FILE* f = std::fopen(("/proc/" + std::to_string(program_) + "/stat").c_str(), "r");
+            if (!f) return false;
+            char buf[512] = {};
+            std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+            std::fclose(f);
+            const char* p = std::strrchr(buf, ')');
+            return n > 0 && p && p[1] == ' ' && (p[2] == 'T' || p[2] == 't');
+        },
+        timeout);
+}
+
+termios PtySession::modes() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+}
+
+std::string PtySession::restoreProblems() const {
+    std::string p;
+    if (altScreen_) p += "alternate screen still on; ";
+    if (!cursorVisible_) p += "cursor hidden; ";
+    if (mouseMode_ != 0) p += "mouse reporting on; ";
+    const termios t = modes();
+    if (!(t.c_lflag & ECHO)) p += "ECHO off; ";
+    if (!(t.c_lflag & ICANON)) p += "ICANON off; ";
+    return p;
+}
+
+std::string PtySession::stderrText() {
+    std::string s;
+    if (errPipe_ < 0) return s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(errPipe_, buf, sizeof buf)) > 0) s.append(buf, std::size_t(n));
+    return s;
+}
+
+}  // namespace e2e

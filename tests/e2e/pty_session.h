@@ -1,0 +1,125 @@
+// A program run on a pseudo-terminal, its output kept on a libvterm screen:
+// what a user would see, and what is left of the terminal once it ends.
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+using std::chrono::milliseconds;
+// Generous: sanitizer builds on a busy two-core machine are slow.
+constexpr milliseconds kPatience{15000};
+
+struct Launch {
+    std::vector<std::string> argv;
+    int cols = 80, rows = 25;
+    std::string term = "xterm-256color";  // empty: TERM unset
+    std::string lang = "C.UTF-8";         // LANG; the LC_* variables are unset
+    std::vector<std::pair<std::string, std::string>> env;  // added to the rest of ours
+    bool stdinTty = true;        // false: stdin is /dev/null
+    bool captureStderr = false;  // stderr into a pipe, read by stderrText()
+    // Run in its own foreground process group under a waiting parent, as a shell
+    // does: only then does Ctrl+Z really stop it.
+    bool jobControl = false;
+};
+
+struct CellView {
+    char32_t ch = U' ';
+    int fore = -1, back = -1;  // palette index; -1 is the terminal's default colour
+    bool bold = false, reverse = false;
+};
+
+// Spells out the terminal's repeat sequence, for an emulator that gets it wrong.
+class RepeatExpander {
+public:
+    std::string feed(std::string_view bytes);
+
+private:
+    enum class State { Ground, Escape, EscapeMore, Csi, String, StringEscape } state_ = State::Ground;
+    std::string held_;  // a control sequence not yet complete
+    std::string last_;  // the last character shown
+    std::string utf8_;
+};
+
+class PtySession {
+public:
+    explicit PtySession(const Launch& launch);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    pid_t pid() const { return program_; }
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+
+    void send(std::string_view bytes);
+    // SGR mouse reports at a terminal cell, 0-based.
+    void mouse(int col, int row, bool press, int button = 0);
+    void click(int col, int row, int button = 0);
+    void resize(int cols, int rows);
+    void signal(int sig);
+
+    // Takes in what the program wrote so far; returns the byte count.
+    std::size_t pump();
+    // Pumps until `done` holds; false after `timeout`.
+    bool waitUntil(const std::function<bool()>& done, milliseconds timeout = kPatience);
+    bool waitForText(int row, std::string_view utf8, milliseconds timeout = kPatience);
+    // Pumps until nothing came for `quiet`; returns the bytes taken in meanwhile.
+    std::size_t settle(milliseconds quiet, milliseconds timeout = kPatience);
+    std::size_t bytesRead() const { return bytes_; }
+
+    // The screen as UTF-8: a row, part of one, or all of it (for failure messages).
+    std::string row(int y) const;
+    std::string text(int col, int row, int len) const;
+    std::string dump() const;
+    bool rowHas(int y, std::string_view utf8) const { return row(y).find(utf8) != std::string::npos; }
+    // The first row holding `utf8`, if any.
+    std::optional<int> find(std::string_view utf8) const;
+    CellView cell(int col, int row) const;
+
+    // Exit code, or 128 + the signal that ended it; nullopt after `timeout`.
+    std::optional<int> waitExit(milliseconds timeout = kPatience);
+    bool exited() const { return status_.has_value(); }
+    // Waits until the program is stopped (job control only).
+    bool waitStopped(milliseconds timeout = kPatience);
+
+    // What the terminal looks like to the next program.
+    bool altScreen() const { return altScreen_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    int mouseMode() const { return mouseMode_; }
+    termios modes() const;
+    // Empty when the terminal is as a shell wants it; otherwise what is wrong.
+    std::string restoreProblems() const;
+
+    // All the program wrote on stderr, once it has ended (captureStderr only).
+    std::string stderrText();
+
+private:
+    int master_ = -1, slave_ = -1, errPipe_ = -1;
+    pid_t child_ = -1;    // what we wait for
+    pid_t program_ = -1;  // what runs the program: child_, or its child under job control
+    int cols_, rows_;
+    std::size_t bytes_ = 0;
+    std::optional<int> status_;
+    RepeatExpander repeats_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool altScreen_ = false, cursorVisible_ = true;
+    int mouseMode_ = 0;
+
+    void reap(bool block);
+    static int onTermProp(int prop, void* value, void* self);
+};
+
+}  // namespace e2e

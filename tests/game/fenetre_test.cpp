@@ -105,6 +105,15 @@ TEST(Focus, ArrowsMoveAmongTheOptionButtonsAndSelect) {
     EXPECT_EQ(tabCycle(p, Key::Right, 1), (std::vector<std::string>{"btcSuivant"}));
 }
 
+// Counts the clock's Timer events, which still run their handler.
+void compterTimers(Partie& p, int& timers) {
+    auto tick = p.f.MinDteHre.onTimer;
+    p.f.MinDteHre.onTimer = [&timers, tick](platform::Control& c) {
+        ++timers;
+        tick(c);
+    };
+}
+
 // Records the message boxes shown and closes each with Enter.
 struct Boites {
     std::vector<std::string> vues;
@@ -253,11 +262,7 @@ TEST(ControlMenu, EscapeOrAClickElsewhereLeavesItOpenWindow) {
 TEST(ModalBox, DiscardsTheWindowsEventsAndTimerWhileOpen) {
     Partie p;
     int timers = 0;
-    auto tick = p.f.MinDteHre.onTimer;
-    p.f.MinDteHre.onTimer = [&](platform::Control& c) {
-        ++timers;
-        tick(c);
-    };
+    compterTimers(p, timers);
     bool first = true;
     p.hl.onStarved = [&](platform::Headless& h) {
         if (!first) return;
@@ -279,11 +284,7 @@ TEST(ModalBox, DiscardsTheWindowsEventsAndTimerWhileOpen) {
 TEST(EventLoop, KeysTypedDuringAHandlerWaitAndTimerPeriodsCoalesce) {
     Partie p;
     int timers = 0;
-    auto tick = p.f.MinDteHre.onTimer;
-    p.f.MinDteHre.onTimer = [&](platform::Control& c) {
-        ++timers;
-        tick(c);
-    };
+    compterTimers(p, timers);
     p.hl.key(Key::Right);  // nothing: the focus is on a command button
     p.f.cdoJ(2).Value = platform::True;
     p.f.cdoJ(1).Value = platform::False;

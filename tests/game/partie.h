@@ -1,6 +1,8 @@
 // A game on the headless platform, driven as a user would: keys, clicks and the clock.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/headless/headless.h"
@@ -9,8 +11,18 @@
 
 namespace vantelo::test {
 
+// The headless backend, letting a test look at the game as each tone starts.
+struct HeadlessEcoute : platform::Headless {
+    using Headless::Headless;
+    std::function<void(const Tone&)> onTone;
+    void tone(double frequencyHz, int64_t durationNs) override {
+        Headless::tone(frequencyHz, durationNs);
+        if (onTone) onTone(tones.back());
+    }
+};
+
 struct Partie {
-    platform::Headless hl;
+    HeadlessEcoute hl;
     platform::Application app{hl};
     Programme prog{app};
     Fenetre& f = prog.fenetre;
@@ -57,6 +69,41 @@ struct Partie {
         int x, y;
         centre(c, x, y);
         hl.click(x, y);
+    }
+
+    // Answers every message box with Enter, keeping its text lines (one string per box);
+    // `pendantBoite` runs while the box is open.
+    std::vector<std::string> boites;
+    std::function<void()> pendantBoite;
+    void noterBoites() {
+        hl.onStarved = [this](platform::Headless& h) {
+            boites.push_back(texteBoite());
+            if (pendantBoite) pendantBoite();
+            h.key(platform::Key::Enter);
+        };
+    }
+    // The text of the open message box, lines joined by "\n"; found from its OK button and frame.
+    std::string texteBoite() const {
+        auto glyph = [&](int x, int y) { return platform::glyphsToUtf8(hl.screen().rowText(y).substr(x, 1)); };
+        for (int y = 0; y < platform::kScreenHeight; ++y) {
+            if (row(y).find("\u25BA  OK  \u25C4") == std::string::npos) continue;
+            int x = 0;
+            while (x < platform::kScreenWidth && glyph(x, y) != "\u25BA") ++x;
+            int gauche = x, droite = x;
+            while (gauche > 0 && glyph(gauche, y) != "\u2502") --gauche;
+            while (droite < platform::kScreenWidth - 1 && glyph(droite, y) != "\u2502") ++droite;
+            int haut = y;
+            while (haut > 0 && glyph(gauche, haut) != "\u250C") --haut;
+            std::string s;
+            for (int l = haut + 2; l <= y - 2; ++l) {
+                std::string ligne = platform::glyphsToUtf8(
+                    hl.screen().rowText(l).substr(std::size_t(gauche + 2), std::size_t(droite - gauche - 3)));
+                ligne.erase(ligne.find_last_not_of(' ') + 1);
+                s += (l > haut + 2 ? "\n" : "") + ligne;
+            }
+            return s;
+        }
+        return {};
     }
 
     // Fixes the dice of the next roll: 10 frames, the last one showing d1 and d2.

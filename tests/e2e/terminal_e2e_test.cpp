@@ -155,10 +155,10 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     EXPECT_FALSE(s.find("Agrandissez"));
 
     s.resize(100, 30);
-    ASSERT_TRUE(s.waitUntil([&] { return glyph(s, 10, 2) == "╔"; })) << s.dump();
+    // The redraw may arrive in several reads: wait for the whole of it.
+    ASSERT_TRUE(s.waitUntil([&] { return glyph(s, 10, 2) == "╔" && s.text(12, 4, 5) == "Règle"; })) << s.dump();
     EXPECT_EQ(s.cell(0, 0).ch, U' ');
     EXPECT_EQ(s.cell(0, 0).back, 0);
-    EXPECT_EQ(s.text(12, 4, 5), "Règle");
 
     s.resize(79, 30);
     ASSERT_TRUE(s.waitUntil([&] { return s.find("(actuellement 79 × 30)").has_value(); })) << s.dump();

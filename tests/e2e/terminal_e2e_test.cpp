@@ -63,7 +63,8 @@ TEST_P(DemoPlacement, CentredWithBlackAround) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoPlacement,
                          ::testing::Values(Placement{80, 25, 0, 0}, Placement{100, 30, 10, 2},
-                                           Placement{81, 26, 0, 0}, Placement{132, 43, 26, 9}));
+                                           Placement{81, 26, 0, 0}, Placement{132, 43, 26, 9}),
+                         [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
 
 struct Colouring {
     const char* term;
@@ -101,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Colouring{"screen", 2, 3, 7, 1, true, false},
                       Colouring{"screen", 2, 5, 4, 1, false, false},
                       Colouring{"vt100", 2, 3, -1, -1, true, true},
-                      Colouring{"vt100", 2, 4, -1, -1, false, true}));
+                      Colouring{"vt100", 2, 4, -1, -1, false, true}),
+    [](const auto& p) {
+        std::string name = std::string(p.param.term) + "_row" + std::to_string(p.param.y);
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name;
+    });
 
 struct Plain {
     const char* lang;
@@ -138,7 +145,8 @@ TEST_P(DemoPlainLocale, AsciiLettersAndLineDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, DemoPlainLocale,
-                         ::testing::Values(Plain{"C", "xterm-256color"}, Plain{"POSIX", "screen"}));
+                         ::testing::Values(Plain{"C", "xterm-256color"}, Plain{"POSIX", "screen"}),
+                         [](const auto& p) { return std::string(p.param.lang); });
 
 TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     PtySession s(demo(60, 20));

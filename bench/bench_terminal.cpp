@@ -1,6 +1,8 @@
 // VANTELO on a pseudo-terminal: time to its first complete picture, the bytes that
-// picture and one changed label cost, and the CPU it takes while idle.
-// bench_terminal [--bin PATH] [--idle SECONDS] [--dump]
+// picture and one changed label cost, and the CPU it takes while the dice roll and
+// while idle.
+// bench_terminal [--bin PATH] [--idle SECONDS] [--rolls N] [--dump]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include "pty_session.h"
+#include "vantelo_board.h"
 
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
@@ -47,13 +50,15 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 int main(int argc, char** argv) {
     std::string bin = VANTELO_BIN;
     int idleSeconds = 10;
+    int rolls = 3;
     bool dump = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--bin") && i + 1 < argc) bin = argv[++i];
         else if (!std::strcmp(argv[i], "--idle") && i + 1 < argc) idleSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--rolls") && i + 1 < argc) rolls = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--dump")) dump = true;
         else {
-            std::fprintf(stderr, "usage: bench_terminal [--bin PATH] [--idle SECONDS] [--dump]\n");
+            std::fprintf(stderr, "usage: bench_terminal [--bin PATH] [--idle SECONDS] [--rolls N] [--dump]\n");
             return 2;
         }
     }
@@ -86,6 +91,23 @@ int main(int argc, char** argv) {
     const double cpu = cpuSeconds(s.pid()) - cpu0;
     const std::size_t idleBytes = s.bytesRead() - idle0;
 
+    // Rolls, one after the other: two players who end every turn at once.
+    s.click(30, board::kPlayersRow);  // "2 joueurs"
+    if (!s.waitUntil([&] { return s.text(27, board::kPlayersRow, 1) == "•"; })) fail("no \"2 joueurs\"", s);
+    s.settle(milliseconds(50));
+    const double rollCpu0 = cpuSeconds(s.pid());
+    const auto rollStart = Clock::now();
+    for (int i = 0; i < rolls; ++i) {
+        s.send(i == 0 ? "\r" : "\x1b" "s");
+        // A shutter takes the focus once the dice stop, and not before.
+        if (!s.waitUntil([&] { return board::inGame(s) && !board::focusedShutter(s); }, milliseconds(5000)))
+            fail("no roll", s);
+        if (!s.waitUntil([&] { return board::focusedShutter(s).has_value(); }, milliseconds(30000)))
+            fail("the roll did not end", s);
+    }
+    const double rollWall = std::chrono::duration<double>(Clock::now() - rollStart).count();
+    const double rollCpu = cpuSeconds(s.pid()) - rollCpu0;
+
     s.send("\x1b");
     const auto status = s.waitExit();
 
@@ -93,8 +115,12 @@ int main(int argc, char** argv) {
     std::printf("start-up to first complete picture: %.1f ms\n", startupMs);
     std::printf("first picture: %zu bytes\n", pictureBytes);
     std::printf("one changed label (clock line): %zu bytes\n", labelBytes);
-    std::printf("CPU while idle for %.1f s: %.3f s (%.2f %%)\n", idleWall, cpu, 100.0 * cpu / idleWall);
-    std::printf("written while idle for %.1f s: %zu bytes\n", idleWall, idleBytes);
+    std::printf("CPU while the dice roll: %.2f %% (%.2f s over %.1f s, %d roll%s; target under 5 %%)\n",
+                100.0 * rollCpu / rollWall, rollCpu, rollWall, rolls, rolls == 1 ? "" : "s");
+    std::printf("CPU while idle, clock ticking: %.2f %% (%.2f s over %.1f s; target under 0.5 %%)\n",
+                100.0 * cpu / idleWall, cpu, idleWall);
+    std::printf("written while idle: %.0f bytes/s (%zu bytes over %.1f s)\n", double(idleBytes) / idleWall, idleBytes,
+                idleWall);
     if (!status || *status != 0) {
         std::fprintf(stderr, "bench_terminal: Esc did not end the program (status %d)\n", status ? *status : -1);
         return 1;

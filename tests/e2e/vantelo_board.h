@@ -1,0 +1,165 @@
+// Reading VANTELO's window off the terminal: the dice, the shutters, the focus,
+// the state of a roll. Shared by the game tests, the benchmark and the screenshot.
+#pragma once
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace e2e::board {
+
+// Where the 80 x 25 screen lands on the terminal.
+struct Origin {
+    int x = 0, y = 0;
+};
+
+// Screen cells of the window's controls.
+constexpr int kDieLeft[2] = {25, 43};  // frames 11 x 5 from row 3
+constexpr int kDieTop = 3, kDieWidth = 11, kDieHeight = 5;
+constexpr int kShutterTop = 11, kShutterCaption = 12;
+constexpr int shutterLeft(int k) { return 13 + 6 * (k - 1); }
+constexpr int kPlayersRow = 17;
+constexpr int kButtonsTop = 19, kButtonsMid = 20;
+constexpr int kQuitX = 18, kNextX = 32, kDiceButtonX = 44, kDiceButtonLeft = 40, kNextLeft = 26;
+constexpr int kDateRow = 22, kDateLeft = 12, kDateWidth = 41;
+
+inline bool insideDie(int x, int y) {
+    if (y <= kDieTop || y >= kDieTop + kDieHeight - 1) return false;
+    for (int left : kDieLeft)
+        if (x > left && x < left + kDieWidth - 1) return true;
+    return false;
+}
+
+// Pips shown on die 0 or 1: the '*' cells inside its frame.
+inline int pips(const PtySession& s, int die, Origin o = {}) {
+    int n = 0;
+    for (int y = kDieTop + 1; y < kDieTop + kDieHeight - 1; ++y)
+        for (int x = kDieLeft[die] + 1; x < kDieLeft[die] + kDieWidth - 1; ++x)
+            n += s.cell(o.x + x, o.y + y).ch == U'*';
+    return n;
+}
+
+inline int diceTotal(const PtySession& s, Origin o = {}) { return pips(s, 0, o) + pips(s, 1, o); }
+
+// Both dice as text, to see whether they still change.
+inline std::string dice(const PtySession& s, Origin o = {}) {
+    std::string t;
+    for (int die = 0; die < 2; ++die)
+        for (int y = kDieTop + 1; y < kDieTop + kDieHeight - 1; ++y)
+            t += s.text(o.x + kDieLeft[die] + 1, o.y + y, kDieWidth - 2) + "|";
+    return t;
+}
+
+// A focused command button has a double border.
+inline bool focusedAt(const PtySession& s, int x, int y, Origin o = {}) {
+    return s.cell(o.x + x, o.y + y).ch == U'╔';
+}
+
+inline std::optional<int> focusedShutter(const PtySession& s, Origin o = {}) {
+    for (int k = 1; k <= 9; ++k)
+        if (focusedAt(s, shutterLeft(k), kShutterTop, o)) return k;
+    return std::nullopt;
+}
+
+// An open shutter's digit is its access key: yellow, where a closed one is dark grey.
+inline bool shutterOpen(const PtySession& s, int k, Origin o = {}) {
+    return s.cell(o.x + shutterLeft(k) + 2, o.y + kShutterCaption).fore == 11;
+}
+
+inline std::array<bool, 10> openShutters(const PtySession& s, Origin o = {}) {
+    std::array<bool, 10> open{};
+    for (int k = 1; k <= 9; ++k) open[k] = shutterOpen(s, k, o);
+    return open;
+}
+
+// One open shutter worth `total`, or else two; empty when no choice is left.
+inline std::vector<int> choice(int total, const std::array<bool, 10>& open) {
+    if (total >= 1 && total <= 9 && open[total]) return {total};
+    for (int a = 1; a <= 9; ++a) {
+        const int b = total - a;
+        if (b > a && b <= 9 && open[a] && open[b]) return {a, b};
+    }
+    return {};
+}
+
+inline void clickShutter(PtySession& s, int k, Origin o = {}) {
+    s.click(o.x + shutterLeft(k) + 2, o.y + kShutterCaption);
+}
+
+// A game has begun: the scores replace the option buttons.
+inline bool inGame(const PtySession& s, Origin o = {}) { return s.text(o.x + 12, o.y + kPlayersRow, 9) == "Joueur 1:"; }
+
+// Dice being rolled: in a game, and no shutter has the focus yet.
+inline bool rolling(const PtySession& s, Origin o = {}) { return inGame(s, o) && !focusedShutter(s, o); }
+
+// Waits until the roll is over: a shutter has the focus and the dice have not
+// changed for more than `still`.
+inline bool waitRollOver(PtySession& s, Origin o = {}, milliseconds timeout = milliseconds(30000),
+                         milliseconds still = milliseconds(600)) {
+    using Clock = std::chrono::steady_clock;
+    std::string last = dice(s, o);
+    auto since = Clock::now();
+    return s.waitUntil(
+        [&] {
+            const std::string now = dice(s, o);
+            if (now != last) {
+                last = now;
+                since = Clock::now();
+            }
+            return focusedShutter(s, o) && Clock::now() - since > still;
+        },
+        timeout);
+}
+
+// The window's picture of the screen, made headless: 25 rows of glyphs, then
+// 25 rows of attributes (background * 16 + foreground, two hex digits a cell).
+struct Golden {
+    std::vector<std::u32string> glyphs;
+    std::vector<std::array<int, 80>> attrs;
+};
+
+inline std::u32string fromUtf8(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+        char32_t u = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+        for (int k = 1; k < n && i + k < s.size(); ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += u;
+        i += std::size_t(n);
+    }
+    return out;
+}
+
+inline std::optional<Golden> readGolden(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) return std::nullopt;
+    Golden g;
+    std::string line;
+    while (g.glyphs.size() < 25 && std::getline(f, line)) g.glyphs.push_back(fromUtf8(line));
+    std::getline(f, line);  // the blank line between
+    while (g.attrs.size() < 25 && std::getline(f, line)) {
+        std::array<int, 80> row{};
+        for (std::size_t x = 0; x < 80 && 2 * x + 1 < line.size(); ++x)
+            row[x] = std::stoi(line.substr(2 * x, 2), nullptr, 16);
+        g.attrs.push_back(row);
+    }
+    if (g.glyphs.size() != 25 || g.attrs.size() != 25) return std::nullopt;
+    return g;
+}
+
+// Text-mode colour n as the terminal's palette index, and back.
+constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int ansiOf(int dos) { return kAnsiOf[dos & 7] + (dos >= 8 ? 8 : 0); }
+constexpr int dosOf(int ansi) {
+    for (int n = 0; n < 8; ++n)
+        if (kAnsiOf[n] == (ansi & 7)) return n + (ansi >= 8 ? 8 : 0);
+    return 0;
+}
+
+}  // namespace e2e::board

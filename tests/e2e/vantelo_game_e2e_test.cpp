@@ -1,0 +1,439 @@
+// VANTELO played end to end on a pseudo-terminal: the first picture against the
+// headless one, a whole game by keys and mouse, and a game under stops, resizes,
+// other terminals and signals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "pty_session.h"
+#include "vantelo_board.h"
+
+using namespace e2e;
+using namespace e2e::board;
+
+namespace {
+
+Launch game(int cols = 80, int rows = 25) {
+    Launch l;
+    l.argv = {VANTELO_BIN};
+    l.cols = cols;
+    l.rows = rows;
+    return l;
+}
+
+Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
+
+const Golden& golden() {
+    static const std::optional<Golden> g = readGolden(VANTELO_GOLDEN);
+    if (!g) throw std::runtime_error("cannot read " VANTELO_GOLDEN);
+    return *g;
+}
+
+// The picture is complete once the date line, the last thing painted, is there.
+bool windowUp(const PtySession& s, Origin o = {}) {
+    return s.rowHas(o.y + 1, "VANTELO") && s.text(o.x + 26, o.y + 20, 13).find("Commencer") != std::string::npos &&
+           s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
+}
+
+bool windowInGame(const PtySession& s, Origin o = {}) {
+    return s.rowHas(o.y + 1, "VANTELO") && inGame(s, o) && s.cell(o.x + 79, o.y + 24).ch != U' ' &&
+           s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
+}
+
+void waitWindow(PtySession& s, Origin o = {}) {
+    ASSERT_TRUE(s.waitUntil([&] { return windowUp(s, o); })) << s.dump();
+}
+
+// Cells that differ from the golden picture, "x,y: got / want" each, and the screen.
+// `glyphSkip` and `colourSkip` leave a cell's glyph or colours out of the comparison.
+template <typename GlyphSkip, typename ColourSkip>
+std::string differences(const PtySession& s, Origin o, GlyphSkip glyphSkip, ColourSkip colourSkip) {
+    const Golden& g = golden();
+    std::ostringstream out;
+    int wrong = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const CellView c = s.cell(o.x + x, o.y + y);
+            const int a = g.attrs[y][x];
+            const bool glyphOk = glyphSkip(x, y) || c.ch == g.glyphs[y][x];
+            const bool colourOk = colourSkip(x, y) || (c.fore == ansiOf(a & 15) && c.back == ansiOf(a >> 4));
+            if (glyphOk && colourOk) continue;
+            if (wrong++ < 20)
+                out << x << "," << y << ": U+" << std::hex << uint32_t(c.ch) << " " << std::dec << c.fore << "/"
+                    << c.back << ", want U+" << std::hex << uint32_t(g.glyphs[y][x]) << " " << std::dec
+                    << ansiOf(a & 15) << "/" << ansiOf(a >> 4) << "\n";
+        }
+    if (wrong > 20) out << "... " << wrong << " cells in all\n";
+    return wrong ? out.str() + s.dump() : "";
+}
+
+bool dateLine(int x, int y) { return y == kDateRow && x >= kDateLeft && x < kDateLeft + kDateWidth; }
+bool randomOrDated(int x, int y) { return insideDie(x, y) || dateLine(x, y); }
+bool never(int, int) { return false; }
+bool always(int, int) { return true; }
+
+// What a game in progress changes: the dice, the date and the clock, the shutters,
+// the players' row, the buttons' focus and captions, the player number.
+bool changesInGame(int x, int y) {
+    return insideDie(x, y) || y == kDateRow || (y >= 11 && y <= 13 && x >= 13 && x <= 65) || y == kPlayersRow ||
+           (y >= 19 && y <= 21 && x >= 26 && x <= 48) || (y == 20 && x >= 54 && x <= 63);
+}
+
+// Nothing of the picture around the 80 x 25: blanks on black.
+std::string outside(const PtySession& s, Origin o) {
+    std::ostringstream out;
+    for (int y = 0; y < s.rows(); ++y)
+        for (int x = 0; x < s.cols(); ++x) {
+            if (x >= o.x && x < o.x + 80 && y >= o.y && y < o.y + 25) continue;
+            const CellView c = s.cell(x, y);
+            if (c.ch != U' ' || c.back != 0) out << x << "," << y << " ";
+        }
+    return out.str();
+}
+
+void startGame(PtySession& s, Origin o = {}) {
+    s.send("\r");
+    ASSERT_TRUE(s.waitUntil([&] { return inGame(s, o); })) << s.dump();
+}
+
+void expectEnds(PtySession& s, int status) {
+    EXPECT_EQ(s.waitExit(), status) << s.dump();
+    EXPECT_EQ(s.restoreProblems(), "");
+}
+
+void expectSame(const std::string& differences) { EXPECT_TRUE(differences.empty()) << differences; }
+
+int scoreOf(const PtySession& s, int player) {
+    const std::string t = s.text(21 + 14 * (player - 1), kPlayersRow, 4);
+    return t.find_first_not_of(' ') == std::string::npos ? -1 : std::atoi(t.c_str());
+}
+
+std::string playerNumber(const PtySession& s, Origin o = {}) { return s.text(o.x + 63, o.y + 20, 1); }
+
+TEST(VanteloPicture, FirstPictureIsTheHeadlessOne) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.settle(milliseconds(100));
+    // The dice faces are random and the date is today's; their colours are not.
+    expectSame(differences(s, {}, randomOrDated, never));
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+// Player 1 closes shutters, one choice by its digits and one by the mouse, then ends
+// the turn; player 2 ends the turn at once with all nine open: 45 points, the limit,
+// so player 1 wins at the end of the round.
+TEST(VanteloGame, TwoPlayersByKeysAndMouse) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.click(30, kPlayersRow);  // "2 joueurs"
+    ASSERT_TRUE(s.waitUntil([&] { return s.text(27, kPlayersRow, 1) == "•" && s.text(13, kPlayersRow, 1) == " "; }))
+        << s.dump();
+    bool byKeys = false, byMouse = false;
+    // A rare run of dice can leave no choice before both ways were tried: then another game.
+    for (int games = 0; games < 3 && !(byKeys && byMouse); ++games) {
+        s.send("\r");
+        ASSERT_TRUE(s.waitUntil([&] { return inGame(s) && s.text(26, kPlayersRow, 9) == "Joueur 2:"; })) << s.dump();
+        EXPECT_FALSE(s.rowHas(kPlayersRow, "Joueur 3:"));
+        int closed = 0;
+        for (;;) {
+            ASSERT_TRUE(waitRollOver(s)) << s.dump();
+            ASSERT_EQ(playerNumber(s), "1");
+            const int total = diceTotal(s);
+            ASSERT_TRUE(total >= 2 && total <= 12) << total << "\n" << s.dump();
+            const std::vector<int> pick = choice(total, openShutters(s));
+            if ((byKeys && byMouse) || pick.empty()) break;
+            const bool keys = !byKeys;
+            for (int k : pick) {
+                if (keys) s.send(std::to_string(k));
+                else clickShutter(s, k);
+            }
+            // A complete choice closes its shutters and hands the focus to "Dés".
+            ASSERT_TRUE(s.waitUntil([&] {
+                for (int k : pick)
+                    if (shutterOpen(s, k)) return false;
+                return focusedAt(s, kDiceButtonLeft, kButtonsTop);
+            })) << "dice " << total << "\n" << s.dump();
+            for (int k : pick) closed += k;
+            (keys ? byKeys : byMouse) = true;
+            s.send("\x1b" "d");
+        }
+        s.send("\x1b" "s");
+        ASSERT_TRUE(s.waitUntil([&] { return playerNumber(s) == "2" && scoreOf(s, 1) == 45 - closed; })) << s.dump();
+        ASSERT_TRUE(waitRollOver(s)) << s.dump();
+        for (int k = 1; k <= 9; ++k) EXPECT_TRUE(shutterOpen(s, k)) << k;
+        s.click(kNextX, kButtonsMid);  // "Suivant"
+        ASSERT_TRUE(s.waitUntil([&] { return s.find("Le gagnant est le joueur 1 !").has_value(); })) << s.dump();
+        s.send("\r");
+        ASSERT_TRUE(s.waitUntil([&] { return windowUp(s) && !s.find("Le gagnant"); })) << s.dump();
+        EXPECT_TRUE(s.rowHas(kPlayersRow, "( ) VS ordi   (•) 2 joueurs")) << s.dump();
+        for (int k = 1; k <= 9; ++k) EXPECT_FALSE(shutterOpen(s, k)) << k;
+    }
+    EXPECT_TRUE(byKeys);
+    EXPECT_TRUE(byMouse);
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+struct Stop {
+    const char* name;
+    bool duringRoll;
+};
+void PrintTo(const Stop& p, std::ostream* os) { *os << p.name; }
+
+class VanteloStop : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(VanteloStop, CtrlZGivesTheTerminalBackAndContinueRedraws) {
+    Launch l = game();
+    l.jobControl = true;
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    if (GetParam().duringRoll) {
+        ASSERT_NO_FATAL_FAILURE(startGame(s));
+        ASSERT_TRUE(rolling(s)) << s.dump();
+    }
+    s.send("\x1a");
+    ASSERT_TRUE(s.waitStopped()) << s.dump();
+    s.pump();
+    EXPECT_EQ(s.restoreProblems(), "");
+    EXPECT_FALSE(s.find("VANTELO")) << s.dump();
+    s.signal(SIGCONT);
+    if (GetParam().duringRoll) {
+        ASSERT_TRUE(s.waitUntil([&] { return s.altScreen() && windowInGame(s); })) << s.dump();
+        ASSERT_TRUE(waitRollOver(s)) << s.dump();
+        expectSame(differences(s, {}, changesInGame, changesInGame));
+    } else {
+        ASSERT_TRUE(s.waitUntil([&] { return s.altScreen() && windowUp(s); })) << s.dump();
+        expectSame(differences(s, {}, randomOrDated, never));
+    }
+    EXPECT_NE(s.mouseMode(), 0);
+    EXPECT_FALSE(s.cursorVisible());
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, VanteloStop, ::testing::Values(Stop{"Idle", false}, Stop{"DuringRoll", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct Resizes {
+    const char* name;
+    std::vector<std::pair<int, int>> sizes;  // one after the other while the dice roll
+};
+void PrintTo(const Resizes& p, std::ostream* os) { *os << p.name; }
+
+class VanteloResize : public ::testing::TestWithParam<Resizes> {};
+
+TEST_P(VanteloResize, DuringARollThenCompleteAndCentred) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(rolling(s)) << s.dump();
+    Origin o;
+    for (auto [cols, rows] : GetParam().sizes) {
+        s.resize(cols, rows);
+        o = centred(cols, rows);
+        ASSERT_TRUE(s.waitUntil([&] { return windowInGame(s, o); })) << cols << "x" << rows << "\n" << s.dump();
+    }
+    ASSERT_TRUE(waitRollOver(s, o)) << s.dump();
+    expectSame(differences(s, o, changesInGame, changesInGame));
+    EXPECT_EQ(outside(s, o), "");
+    const int total = diceTotal(s, o);
+    EXPECT_TRUE(total >= 2 && total <= 12) << total;
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VanteloResize,
+                         ::testing::Values(Resizes{"Larger", {{100, 30}}},
+                                           Resizes{"LargerAndBack", {{100, 30}, {80, 25}}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
+    PtySession s(game(40, 10));
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("Agrandissez le terminal") && s.find("(actuellement 40 × 10)"); }))
+        << s.dump();
+    EXPECT_FALSE(s.find("VANTELO"));
+    // Nothing on screen to click; the keys still work: Enter starts a game nobody sees.
+    s.click(5, 5);
+    s.send("\r");
+    for (auto [cols, rows] : {std::pair{30, 8}, {1, 1}, {79, 25}}) {
+        s.resize(cols, rows);
+        const std::string now = "(actuellement " + std::to_string(cols) + " × " + std::to_string(rows) + ")";
+        if (cols >= 20) {
+            ASSERT_TRUE(s.waitUntil([&] { return s.find(now).has_value(); })) << s.dump();
+        } else {
+            s.settle(milliseconds(100));
+        }
+        EXPECT_FALSE(s.exited());
+    }
+    s.resize(80, 25);
+    ASSERT_TRUE(s.waitUntil([&] { return windowInGame(s); })) << s.dump();
+    EXPECT_FALSE(s.find("Agrandissez"));
+    ASSERT_TRUE(waitRollOver(s)) << s.dump();
+    expectSame(differences(s, {}, changesInGame, changesInGame));
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+struct Terminal {
+    const char* name;
+    const char* term;
+    const char* lang;
+    // The "R" of "Règle": bright yellow on red; a closed shutter's digit: dark grey on blue.
+    int rFore, rBack;
+    bool rBold;
+    int digitFore, digitBack;
+    bool digitBold;
+};
+void PrintTo(const Terminal& p, std::ostream* os) { *os << p.name; }
+
+class VanteloTerminals : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
+    const Terminal& t = GetParam();
+    Launch l = game();
+    l.term = t.term;
+    l.lang = t.lang;
+    PtySession s(l);
+    const bool utf8 = std::string(t.lang).find("UTF-8") != std::string::npos;
+    ASSERT_TRUE(s.waitUntil([&] {
+        return s.rowHas(1, "VANTELO") && s.text(26, 20, 13).find("Commencer") != std::string::npos &&
+               s.text(kDateLeft, kDateRow, 4) != "    ";
+    })) << s.dump();
+    s.settle(milliseconds(100));
+    EXPECT_EQ(s.text(15, 5, 5), utf8 ? "Règle" : "Regle") << s.dump();
+    EXPECT_EQ(s.text(43, 20, 3), utf8 ? "Dés" : "Des");
+    EXPECT_EQ(s.text(8, 1, 1), "┌");
+    EXPECT_EQ(s.text(26, 19, 1), utf8 ? "╔" : "┌");  // double lines only where the font has them
+    EXPECT_EQ(s.text(8, 24, 1), "└");
+    if (utf8) {
+        expectSame(differences(s, {}, randomOrDated, always));
+    } else {
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const char32_t ch = s.cell(x, y).ch;
+                EXPECT_TRUE(ch != U'?' && (ch < 0x80 || (ch >= 0x2500 && ch <= 0x259F)))
+                    << x << "," << y << ": U+" << std::hex << uint32_t(ch);
+            }
+    }
+    const CellView r = s.cell(15, 5), digit = s.cell(15, 12);
+    EXPECT_EQ(r.fore, t.rFore);
+    EXPECT_EQ(r.back, t.rBack);
+    EXPECT_EQ(r.bold, t.rBold);
+    EXPECT_EQ(digit.fore, t.digitFore);
+    EXPECT_EQ(digit.back, t.digitBack);
+    EXPECT_EQ(digit.bold, t.digitBold);
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, VanteloTerminals,
+    ::testing::Values(Terminal{"Xterm256", "xterm-256color", "C.UTF-8", 11, 1, false, 8, 4, false},
+                      Terminal{"Xterm", "xterm", "C.UTF-8", 3, 1, true, 0, 4, true},
+                      Terminal{"Screen", "screen", "C.UTF-8", 3, 1, true, 0, 4, true},
+                      Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 0, 4, true},
+                      Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 8, 4, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct Ending {
+    const char* name;
+    std::function<void(PtySession&)> act;
+    int status;
+};
+void PrintTo(const Ending& p, std::ostream* os) { *os << p.name; }
+
+class VanteloEndsDuringRoll : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(VanteloEndsDuringRoll, TerminalRestored) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(rolling(s)) << s.dump();
+    GetParam().act(s);
+    expectEnds(s, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, VanteloEndsDuringRoll,
+    ::testing::Values(Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130},
+                      Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 128 + SIGTERM},
+                      Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 128 + SIGHUP},
+                      Ending{"Crash", [](PtySession& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
+                      Ending{"Abort", [](PtySession& s) { s.signal(SIGABRT); }, 128 + SIGABRT}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// tmux on a private socket in a private directory, so that no server of the user's is touched.
+class Tmux {
+public:
+    Tmux() {
+        char dir[] = "/tmp/vantelo-tmux-XXXXXX";
+        if (::mkdtemp(dir)) dir_ = dir;
+    }
+    ~Tmux() {
+        if (dir_.empty()) return;
+        run("kill-server 2>/dev/null");
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    const std::string& dir() const { return dir_; }
+    // A tmux command's output.
+    std::string run(const std::string& args) const {
+        const std::string cmd =
+            "env -u TMUX TMUX_TMPDIR='" + dir_ + "' LANG=C.UTF-8 tmux -u -L vantelo -f /dev/null " + args;
+        std::string out;
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+
+private:
+    std::string dir_;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream t;
+    t << f.rdbuf();
+    return t.str();
+}
+
+TEST(VanteloTmux, WindowShowsInAPaneAndEscapeEndsWithZero) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    Tmux tmux;
+    ASSERT_FALSE(tmux.dir().empty());
+    const std::string script = tmux.dir() + "/run.sh", status = tmux.dir() + "/status";
+    std::ofstream(script) << "'" VANTELO_BIN "'\necho \"EXIT=$?\" > '" << status << "'\n";
+    tmux.run("new-session -d -s game -x 80 -y 25 \"sh '" + script + "'\"");
+    std::string pane;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    auto waitFor = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(milliseconds(50));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] {
+        pane = tmux.run("capture-pane -p -t game 2>/dev/null");
+        return pane.find("VANTELO") != std::string::npos && pane.find("Commencer") != std::string::npos;
+    })) << pane;
+    EXPECT_NE(pane.find("Règle"), std::string::npos) << pane;
+    tmux.run("send-keys -t game Escape");
+    EXPECT_TRUE(waitFor([&] { return fileText(status) == "EXIT=0\n"; })) << fileText(status);
+}
+
+}  // namespace

@@ -37,6 +37,10 @@ int Application::run() {
 void Application::runUntil(int64_t t) {
     auto timerDue = [&] { return timerControl() && clock::absoluteTick(backend_.nowNs()) >= timerDue_; };
     while (form_ && form_->loaded) {
+        // A clock set back would hold the timer until it caught up again.
+        if (Control* c = timerControl();
+            c && timerDue_ - clock::absoluteTick(backend_.nowNs()) > clock::intervalTicks(c->Interval))
+            restartTimer();
         if (timerDue()) {
             fireTimer();
             continue;

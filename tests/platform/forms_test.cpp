@@ -190,6 +190,19 @@ TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
     EXPECT_EQ(hl.now(), hl.tones[2].startNs);  // returned at once
 }
 
+TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
+    Banc t;
+    const int64_t hour = 3'600'000'000'000;
+    t.app.machine().Sound(400, 18);  // a second long
+    t.hl.advance(-hour);
+    const int64_t back = t.hl.now();
+    t.app.machine().Sound(400, 0.1);
+    EXPECT_EQ(t.hl.tones.back().startNs, back);  // no hour-long wait for the first tone's end
+    const int timers = t.timers;
+    t.run(2.0);
+    EXPECT_GE(t.timers, timers + 1);
+}
+
 TEST(Machine, ReseedingTwiceInOneTickWithDrawsBetweenGivesNewNumbers) {
     Headless hl;
     Machine m(hl);

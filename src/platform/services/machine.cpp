@@ -21,9 +21,12 @@ void Machine::Sound(double frequencyHz, double durationTicks) {
     noteWork();
     if (frequencyHz < 37 || frequencyHz > 32767) fail("Sound: frequency out of range");
     if (durationTicks < 0 || durationTicks > 65535) fail("Sound: duration out of range");
-    if (backend_.nowNs() < toneEndNs_) backend_.sleepUntilNs(toneEndNs_);
+    // A previous tone further away than its own length means the clock was set back.
+    const int64_t now = backend_.nowNs();
+    if (now < toneEndNs_ && toneEndNs_ - now <= toneLengthNs_) backend_.sleepUntilNs(toneEndNs_);
     int64_t duration = clock::ticksToNs(durationTicks);
     toneEndNs_ = backend_.nowNs() + duration;
+    toneLengthNs_ = duration;
     if (duration > 0) backend_.tone(frequencyHz, duration);
 }
 

@@ -48,6 +48,7 @@ private:
     int64_t lastTick_ = INT64_MIN;
     int sameTickReads_ = 0;
     int64_t toneEndNs_ = INT64_MIN;
+    int64_t toneLengthNs_ = 0;
     Random random_;
     std::deque<double> scripted_;
 };

@@ -342,16 +342,17 @@ int64_t TerminalBackend::nowNs() {
 
 void TerminalBackend::sleepUntilNs(int64_t t) {
     State& s = *s_;
+    // Timed on the monotonic clock: a wall clock set back meanwhile must not stretch the sleep.
+    const int64_t until = monotonicNs() + (t - nowNs());
     for (;;) {
-        const int64_t now = nowNs();
-        if (now >= t) return;
+        const int64_t left = until - monotonicNs();
+        if (left <= 0) return;
         if (!s.active) {
-            const int64_t d = t - now;
-            const timespec ts{time_t(d / 1'000'000'000), long(d % 1'000'000'000)};
+            const timespec ts{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
             ::nanosleep(&ts, nullptr);
             continue;
         }
-        s.pump(t - now);
+        s.pump(left);
     }
 }
 

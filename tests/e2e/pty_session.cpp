@@ -24,25 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string utf8Of(char32_t u) {
-    std::string s;
-    if (u < 0x80) {
-        s += char(u);
-    } else if (u < 0x800) {
-        s += char(0xC0 | (u >> 6));
-        s += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        s += char(0xE0 | (u >> 12));
-        s += char(0x80 | ((u >> 6) & 0x3F));
-        s += char(0x80 | (u & 0x3F));
-    } else {
-        s += char(0xF0 | (u >> 18));
-        s += char(0x80 | ((u >> 12) & 0x3F));
-        s += char(0x80 | ((u >> 6) & 0x3F));
-        s += char(0x80 | (u & 0x3F));
-    }
-    return s;
-}
 
 int statusOf(int st) {
     if (WIFEXITED(st)) return WEXITSTATUS(st);
@@ -118,6 +99,26 @@ void writeAll(int fd, std::string_view s) {
 }
 
 }  // namespace
+
+std::string utf8Of(char32_t u) {
+    std::string s;
+    if (u < 0x80) {
+        s += char(u);
+    } else if (u < 0x800) {
+        s += char(0xC0 | (u >> 6));
+        s += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        s += char(0xE0 | (u >> 12));
+        s += char(0x80 | ((u >> 6) & 0x3F));
+        s += char(0x80 | (u & 0x3F));
+    } else {
+        s += char(0xF0 | (u >> 18));
+        s += char(0x80 | ((u >> 12) & 0x3F));
+        s += char(0x80 | ((u >> 6) & 0x3F));
+        s += char(0x80 | (u & 0x3F));
+    }
+    return s;
+}
 
 // libvterm 0.1.4 leaves the cursor pending a wrap after a repeat (CSI n b) that
 // ends one column short of the margin, so curses' bottom-right corner lands on the

@@ -17,6 +17,9 @@ struct VTermScreen;
 
 namespace e2e {
 
+// One character as UTF-8.
+std::string utf8Of(char32_t u);
+
 using std::chrono::milliseconds;
 // Generous: sanitizer builds on a busy two-core machine are slow.
 constexpr milliseconds kPatience{15000};

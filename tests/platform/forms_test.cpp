@@ -140,6 +140,36 @@ TEST(Forms, KeysGoToTheFocusedControlAndTheDefaultAndCancelButtons) {
     EXPECT_EQ(t.run(), 7);
 }
 
+TEST(MessageBox, IsCentredWithItsTitleInTheTopBorderAndReturnsOne) {
+    for (const Text& title : {Text("Titre"), Text()}) {
+        Banc t;
+        Rect box{};
+        std::string top;
+        t.hl.onStarved = [&](Headless& h) {
+            const Screen& s = h.screen();
+            for (int y = 0; y < kScreenHeight && box.w == 0; ++y)
+                for (int x = 0; x < kScreenWidth; ++x)
+                    if (s.at(x, y).ch == 0xDA && s.at(x, y).attr == attr(7, 0)) {
+                        box.x = x;
+                        box.y = y;
+                        while (s.at(x + box.w, y).ch != 0xBF) ++box.w;
+                        while (s.at(x, y + box.h).ch != 0xC0) ++box.h;
+                        ++box.w, ++box.h;
+                        top = std::string(s.rowText(y).substr(std::size_t(x), std::size_t(box.w)));
+                        break;
+                    }
+            h.type(" ");  // Space presses its OK too
+        };
+        const Text text = Text(100, 'w') + "\r" + "court";
+        EXPECT_EQ(t.app.MsgBox(Text(150, 'a') + " " + text, 0, title), 1);
+        // 76 columns of text, a blank on each side, the border: the whole width of the screen.
+        EXPECT_EQ(box.w, 80);
+        EXPECT_EQ(box.x, (kScreenWidth - box.w) / 2);
+        EXPECT_EQ(box.y, (kScreenHeight - box.h) / 2);
+        EXPECT_EQ(top.find(title.empty() ? " " : " Titre "), title.empty() ? std::string::npos : std::size_t(box.w - 7) / 2) << top;
+    }
+}
+
 TEST(Forms, TimerPeriodsAreWholeTicksAndCoalesce) {
     EXPECT_EQ(clock::intervalTicks(1000), 18);
     EXPECT_EQ(clock::intervalTicks(1), 1);

@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Launch l;
-    l.argv = {bin};
+    const Launch l = Launch::of(bin);
     const auto start = Clock::now();
     PtySession s(l);
     const bool complete = s.waitUntil([&] {

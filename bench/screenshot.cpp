@@ -102,11 +102,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    Launch l;
-    l.argv = {bin};
-    l.cols = kCols;
-    l.rows = kRows;
-    PtySession s(l);
+    PtySession s(Launch::of(bin, kCols, kRows));
     if (!s.waitUntil([&] {
             return s.rowHas(1, "VANTELO") && s.rowHas(20, "Commencer") &&
                    s.text(board::kDateLeft, board::kDateRow, 4) != "    ";

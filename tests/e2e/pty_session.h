@@ -35,6 +35,14 @@ struct Launch {
     // Run in its own foreground process group under a waiting parent, as a shell
     // does: only then does Ctrl+Z really stop it.
     bool jobControl = false;
+
+    static Launch of(std::string program, int cols = 80, int rows = 25) {
+        Launch l;
+        l.argv = {std::move(program)};
+        l.cols = cols;
+        l.rows = rows;
+        return l;
+    }
 };
 
 struct CellView {

@@ -13,13 +13,7 @@ using namespace e2e;
 
 namespace {
 
-Launch demo(int cols = 80, int rows = 25) {
-    Launch l;
-    l.argv = {DEMO_BIN};
-    l.cols = cols;
-    l.rows = rows;
-    return l;
-}
+Launch demo(int cols = 80, int rows = 25) { return Launch::of(DEMO_BIN, cols, rows); }
 
 // Curses paints from the top: once the bottom-right corner shows, the picture is complete.
 void waitPicture(PtySession& s, int ox = 0, int oy = 0) {

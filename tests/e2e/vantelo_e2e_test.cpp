@@ -13,13 +13,7 @@ struct Size {
     int cols, rows, ox, oy;  // where the 80 x 25 screen lands
 };
 
-Launch game(const Size& z) {
-    Launch l;
-    l.argv = {VANTELO_BIN};
-    l.cols = z.cols;
-    l.rows = z.rows;
-    return l;
-}
+Launch game(const Size& z) { return Launch::of(VANTELO_BIN, z.cols, z.rows); }
 
 // The first window is up once its title and its start button show.
 void waitWindow(PtySession& s, const Size& z) {

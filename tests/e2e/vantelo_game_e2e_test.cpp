@@ -26,13 +26,7 @@ using namespace e2e::board;
 
 namespace {
 
-Launch game(int cols = 80, int rows = 25) {
-    Launch l;
-    l.argv = {VANTELO_BIN};
-    l.cols = cols;
-    l.rows = rows;
-    return l;
-}
+Launch game(int cols = 80, int rows = 25) { return Launch::of(VANTELO_BIN, cols, rows); }
 
 Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
 

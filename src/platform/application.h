@@ -14,7 +14,6 @@ class Application {
 public:
     explicit Application(Backend& backend);
 
-    Backend& backend() { return backend_; }
     Machine& machine() { return machine_; }
     const Screen& screen() const { return screen_; }
 

@@ -45,7 +45,7 @@ Text Control::shownCaption(int* markPos) const {
     return out;
 }
 
-Control::Cells Control::screenRect() const {
+Rect Control::screenRect() const {
     int x = Left, y = Top;
     for (const Control* c = container; c; c = c->container) {
         // Every container draws a one-cell border; positions count from its inside.

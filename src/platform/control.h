@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp850.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -58,10 +59,7 @@ public:
     // Caption without its "&" marks, and the position of the marked character (or -1).
     Text shownCaption(int* markPos = nullptr) const;
     // Outer rectangle on the screen.
-    struct Cells {
-        int x, y, w, h;
-    };
-    Cells screenRect() const;
+    Rect screenRect() const;
 };
 
 // One element of a control array by its number, as handlers address them.

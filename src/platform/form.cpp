@@ -162,8 +162,7 @@ Control* Form::hit(int x, int y) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         Control& c = **it;
         if (c.kind == Kind::Timer || !shown(c)) continue;
-        auto r = c.screenRect();
-        if (x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) continue;
+        if (!c.screenRect().contains(x, y)) continue;
         // A control shows only inside its container's inside.
         bool clipped = false;
         for (const Control* p = c.container; p; p = p->container) {

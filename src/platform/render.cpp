@@ -6,13 +6,8 @@ namespace platform {
 
 namespace {
 
-Rect rectOf(const Control& c) {
-    auto r = c.screenRect();
-    return {r.x, r.y, r.w, r.h};
-}
-
 Rect insideOf(const Control& c) {
-    Rect r = rectOf(c);
+    Rect r = c.screenRect();
     return {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
 }
 
@@ -31,7 +26,7 @@ void drawCaption(Screen& s, int x, int y, const Control& c, uint8_t a, bool high
 }
 
 void drawLabel(Screen& s, const Control& c) {
-    Rect r = rectOf(c);
+    Rect r = c.screenRect();
     const uint8_t a = attr(c.BackColor, c.Enabled ? c.ForeColor : look::kDisabled);
     s.fill(r, ' ', a);
     Text t = c.shownCaption();
@@ -46,7 +41,7 @@ void drawLabel(Screen& s, const Control& c) {
 }
 
 void drawFrame(Screen& s, const Control& c) {
-    Rect r = rectOf(c);
+    Rect r = c.screenRect();
     const uint8_t a = attr(c.BackColor, c.Enabled ? c.ForeColor : look::kDisabled);
     s.fill(r, ' ', a);
     s.box(r, a);
@@ -54,7 +49,7 @@ void drawFrame(Screen& s, const Control& c) {
 }
 
 void drawCommand(Screen& s, const Control& c, bool focused) {
-    Rect r = rectOf(c);
+    Rect r = c.screenRect();
     const bool on = c.Enabled != 0;
     const uint8_t face = attr(c.BackColor, on ? look::kButtonText : look::kDisabled);
     const uint8_t edge = attr(c.BackColor, on ? 0 : look::kDisabled);
@@ -78,7 +73,7 @@ void drawCommand(Screen& s, const Control& c, bool focused) {
 }
 
 void drawOption(Screen& s, const Control& c, bool focused) {
-    Rect r = rectOf(c);
+    Rect r = c.screenRect();
     const bool on = c.Enabled != 0;
     const uint8_t a = attr(c.BackColor, on ? c.ForeColor : look::kDisabled);
     s.fill(r, ' ', a);
@@ -117,7 +112,7 @@ Rect controlBoxRect(const Form& f) { return {f.Left + 1, f.Top, 3, 1}; }
 
 void drawForm(Screen& s, Form& f) {
     if (!f.Visible) return;
-    Rect r = rectOf(f);
+    Rect r = f.screenRect();
     const uint8_t a = attr(f.BackColor, f.ForeColor);
     s.clearClip();
     s.fill(r, ' ', a);

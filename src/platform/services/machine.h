@@ -41,8 +41,6 @@ public:
     void scriptRandom(std::initializer_list<double> values) { scripted_.insert(scripted_.end(), values); }
     void scriptRandom(double value) { scripted_.push_back(value); }
 
-    Backend& backend() { return backend_; }
-
 private:
     Backend& backend_;
     int64_t lastTick_ = INT64_MIN;

@@ -83,6 +83,24 @@ class Endings(webtest.PageTest):
         cls = self.driver.execute_script("return document.getElementById('over').className")
         self.assertEqual(cls, "failure")
 
+    def test_a_failure_while_playing_shows_its_message(self):
+        p = self.open()
+        # The device fails under the running program: its clock goes.
+        self.driver.execute_script("VanteloPage.nowMs = () => { throw new Error('horloge perdue'); };")
+        text = harness.wait_until(lambda: p.over_text(), 10)
+        self.assertIsNotNone(text, p.screen().dump())
+        self.assertIn("erreur", text)
+        self.assertIn("horloge perdue", text)
+        self.assertEqual(self.driver.execute_script("return document.getElementById('over').className"), "failure")
+        self.assertTrue(harness.window_up(p.screen()), "the last picture stays under the message")
+
+    def test_from_a_file_the_page_plays_or_says_why_not(self):
+        self.driver.get((webtest.SITE / "index.html").resolve().as_uri())
+        up = harness.wait_until(lambda: harness.window_up(self.page.screen()) or self.page.over_text(), 20)
+        self.assertTrue(up, "a blank page")
+        if self.page.over_text():
+            self.assertIn("serveur web", self.page.over_text())
+
 
 if __name__ == "__main__":
     webtest.unittest.main()

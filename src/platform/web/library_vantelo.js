@@ -4,6 +4,9 @@ mergeInto(LibraryManager.library, {
   vt_now_ms: function () {
     return VanteloPage.nowMs();
   },
+  vt_monotonic_ms: function () {
+    return performance.now();
+  },
   vt_sleep__deps: ['$Asyncify'],
   vt_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {

@@ -1,5 +1,6 @@
 #include "platform/web/web_backend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 // The page's side, in library_vantelo.js.
 extern "C" {
 double vt_now_ms();
+double vt_monotonic_ms();
 void vt_sleep(double ms);
 void vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(int32_t* event);
@@ -86,7 +88,13 @@ WebBackend::WebBackend() {
 int64_t WebBackend::nowNs() { return int64_t(std::floor(vt_now_ms())) * 1'000'000; }
 
 void WebBackend::sleepUntilNs(int64_t t) {
-    for (int64_t now = nowNs(); now < t; now = nowNs()) vt_sleep(msUntil(now, t));
+    // Also timed on the monotonic clock: a wall clock set back meanwhile must not stretch the sleep.
+    const double until = vt_monotonic_ms() + msUntil(nowNs(), t);
+    for (int64_t now = nowNs(); now < t; now = nowNs()) {
+        const double left = until - vt_monotonic_ms();
+        if (left <= 0) return;
+        vt_sleep(std::min(left, msUntil(now, t)));
+    }
 }
 
 void WebBackend::present(const Screen& screen) {

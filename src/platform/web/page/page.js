@@ -234,8 +234,12 @@ var VanteloPage = (function () {
   document.addEventListener('visibilitychange', function () {
     if (!document.hidden) wakeNow();
   });
+  // Whatever stops the program unseen (its loading included) is said in the page.
   window.addEventListener('error', function (e) {
-    if (running) over('VANTELO s’est arrêté sur une erreur : ' + (e.message || e), true);
+    if (running) VanteloPage.failed(e.message || String(e.error));
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    if (running) VanteloPage.failed(e.reason && e.reason.message ? e.reason.message : String(e.reason));
   });
   if (navigator.keyboard && navigator.keyboard.getLayoutMap)
     navigator.keyboard.getLayoutMap().then(function (map) { layout = map; }, function () {});
@@ -267,7 +271,9 @@ var VanteloPage = (function () {
       over('La partie est terminée.', false);
     },
     failed: function (message) {
-      over('VANTELO s’est arrêté sur une erreur : ' + message, true);
+      // Browsers that keep a file:// page from reading its neighbours stop it before it starts.
+      var hint = location.protocol === 'file:' ? ' (ouvrez la page par un serveur web : scripts/web)' : '';
+      over('VANTELO s’est arrêté sur une erreur : ' + message + hint, true);
     },
   };
 })();
@@ -275,5 +281,23 @@ var VanteloPage = (function () {
 var Module = {
   onAbort: function (what) {
     VanteloPage.failed(String(what));
+  },
+  // The page loads the program itself, to say so when it cannot: a promise that fails in a
+  // file:// page reaches no handler of the page's.
+  instantiateWasm: function (imports, receive) {
+    fetch('vantelo.wasm', {credentials: 'same-origin'})
+      .then(function (response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      })
+      .then(function (bytes) {
+        return WebAssembly.instantiate(bytes, imports);
+      })
+      .then(function (result) {
+        receive(result.instance);
+      }, function (err) {
+        VanteloPage.failed('vantelo.wasm : ' + (err && err.message ? err.message : err));
+      });
+    return {};
   },
 };

@@ -30,6 +30,7 @@ var VanteloPage = (function () {
   var running = true;
   var audio = null, speaker = null, anchor = null;
   var layout = null;   // the keyboard layout's letters, where the browser tells them
+  var lastPointer = 'mouse';
 
   for (var y = 0; y < HEIGHT; ++y) {
     var row = document.createElement('div');
@@ -97,12 +98,14 @@ var VanteloPage = (function () {
     if (waitingSince >= 0 && (ms < 0 || ms >= GLANCE_MS || performance.now() - waitingSince >= GLANCE_MS)) flush();
   }
 
-  // The largest whole-pixel row height that fits the window with the line below.
+  // The largest row height of whole device pixels that fits the window with the lines
+  // below the screen.
   function fit() {
-    var below = document.getElementById('hint').offsetHeight + 12;
+    var below = document.getElementById('game').offsetHeight - screenEl.offsetHeight + 12;
     var byHeight = (window.innerHeight - below) / HEIGHT;
     var byWidth = (window.innerWidth - 8) / WIDTH * CELL_RATIO;
-    var rowPx = Math.max(2, Math.floor(Math.min(byHeight, byWidth)));
+    var dpr = window.devicePixelRatio || 1;
+    var rowPx = Math.max(2, Math.floor(Math.min(byHeight, byWidth) * dpr) / dpr);
     screenEl.style.setProperty('--row', rowPx + 'px');
     screenEl.style.setProperty('--font', (rowPx * EM_PER_ROW).toFixed(3) + 'px');
   }
@@ -166,25 +169,49 @@ var VanteloPage = (function () {
     return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT ? [x, y] : null;
   }
 
+  // A finger is a mouse's left button: pressed where it lands, released where it lifts, so
+  // that sliding off a control cancels. Only the first finger counts.
   function onPointer(e) {
-    if (!running) return;
-    if (e.type === 'pointerdown') unlockAudio();
-    var c = cellOf(e);
-    if (!c || e.button < 0 || e.button > 2) return;
-    push([e.type === 'pointerdown' ? PRESS : RELEASE, e.button, 0, 0, 0, 0, c[0], c[1]]);
+    if (!running || !e.isPrimary) return;
+    lastPointer = e.pointerType;
+    if (e.type === 'pointerdown' || e.pointerType !== 'mouse') unlockAudio();
+    var c = cellOf(e), button = e.type === 'pointercancel' ? 0 : e.button;
+    if (button < 0 || button > 2) return;
+    if (e.type === 'pointerdown') {
+      if (c) push([PRESS, button, 0, 0, 0, 0, c[0], c[1]]);
+      return;
+    }
+    // Lifted off the screen, or taken by the browser: let go on the screen's corner,
+    // outside the window, so that no control stays held.
+    if (!c || e.type === 'pointercancel') c = [0, 0];
+    push([RELEASE, button, 0, 0, 0, 0, c[0], c[1]]);
+  }
+
+  // The screen's touches are the game's alone: no double-tap zoom, long-press selection or
+  // callout, and no mouse events made up after them. A mouse still selects and copies.
+  function onTouch(e) {
+    if (running && e.cancelable) e.preventDefault();
+    if (e.type === 'touchend') unlockAudio();
   }
 
   // ---- sound
 
-  // Browsers let a page sound only from a click or a key on.
+  // Browsers let a page sound only from a click, a key or the end of a tap on; a context
+  // made too early (a finger's landing) waits suspended for the next one. Sound plays as the
+  // device's other sounds of its kind: a phone in silent mode stays silent.
   function unlockAudio() {
-    if (audio || typeof AudioContext !== 'function') return;
+    if (audio) {
+      if (audio.state === 'suspended') audio.resume().catch(function () {});
+      return;
+    }
+    if (typeof AudioContext !== 'function') return;
     try {
+      if (navigator.audioSession) navigator.audioSession.type = 'ambient';
       audio = new AudioContext();
       speaker = audio.createGain();
       speaker.gain.value = 0.12;
       speaker.connect(audio.destination);
-      audio.resume();
+      audio.resume().catch(function () {});
     } catch (err) {
       audio = null;
     }
@@ -229,6 +256,13 @@ var VanteloPage = (function () {
   window.addEventListener('keydown', onKey);
   window.addEventListener('pointerdown', onPointer);
   window.addEventListener('pointerup', onPointer);
+  window.addEventListener('pointercancel', onPointer);
+  screenEl.addEventListener('touchstart', onTouch, {passive: false});
+  screenEl.addEventListener('touchend', onTouch, {passive: false});
+  // A long press's menu, not a mouse's: that one offers to copy.
+  screenEl.addEventListener('contextmenu', function (e) {
+    if (running && lastPointer !== 'mouse') e.preventDefault();
+  });
   window.addEventListener('resize', fit);
   // Timers of a hidden tab run late: a wait due meanwhile ends as soon as it shows again.
   document.addEventListener('visibilitychange', function () {

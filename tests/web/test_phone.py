@@ -1,0 +1,185 @@
+"""The page on a phone: Chromium's mobile emulation with touch, the game played by taps,
+the screen's size in both orientations, and the page never zoomed or scrolled."""
+import harness
+import touch
+import webtest
+from harness import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, PLAYERS_ROW, QUIT_X, choice, shutter_open
+
+# The page's sound contexts, and the tones they were given.
+AUDIO = """
+window.__contexts = [];
+window.__tones = 0;
+const Real = window.AudioContext;
+window.AudioContext = class extends Real {
+  constructor(...args) { super(...args); window.__contexts.push(this); }
+  createOscillator() { window.__tones++; return super.createOscillator(); }
+};
+window.__mouse = 0;
+for (const type of ['mousedown', 'mouseup', 'click'])
+  addEventListener(type, e => { if (e.target.closest && e.target.closest('#screen')) window.__mouse++; });
+"""
+
+QUIT = (QUIT_X + 4, BUTTONS_MID)
+NEXT = (NEXT_X + 3, BUTTONS_MID)
+DICE = (DICE_LEFT + 3, BUTTONS_MID)
+
+
+class Taps(webtest.PageTest):
+    def setUp(self):
+        super().setUp()
+        touch.emulate(self.page, *touch.LANDSCAPE)
+        self.script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=AUDIO)["identifier"]
+
+    def tearDown(self):
+        self.page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=self.script)
+        touch.desktop(self.page)
+        super().tearDown()
+
+    def still(self):
+        self.assertEqual(touch.view(self.page), touch.STILL)
+
+    def audio(self):
+        return self.driver.execute_script("return [window.__contexts.map(c => c.state), window.__tones]")
+
+    # "2 joueurs", "Commencer", the shutters of the dice total, "Dés", "Suivant": all by taps,
+    # and the game goes as it does with the mouse.
+    def test_a_turn_played_by_taps(self):
+        p = self.open()
+        b = touch.boxes(p)
+        s = b["screen"]
+        self.assertTrue(s["left"] >= 0 and s["top"] >= 0 and s["right"] <= b["vw"] and s["bottom"] <= b["vh"], b)
+        self.still()
+        self.assertEqual(self.audio(), [[], 0])
+        touch.tap(p, 30, PLAYERS_ROW)
+        p.wait(lambda s: s.at(27, PLAYERS_ROW) == "•" and s.at(13, PLAYERS_ROW) == " ", 10, "2 joueurs chosen")
+        touch.tap(p, *NEXT)
+        p.wait(lambda s: harness.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "the game")
+        s = p.wait_roll_over()
+        # The tap was the gesture that lets the page sound: the roll was heard.
+        states, tones = self.audio()
+        self.assertEqual(states, ["running"])
+        self.assertGreaterEqual(tones, 20)
+        closed = 0
+        # A rare run of dice leaves no choice after the first roll: then the turn ends there.
+        for _ in range(2):
+            total = harness.pips(s, 0) + harness.pips(s, 1)
+            pick = choice(total, harness.open_shutters(s))
+            if not pick:
+                break
+            for k in pick:
+                touch.tap(p, harness.shutter_left(k) + 2, harness.SHUTTER_CAPTION)
+            p.wait(lambda s: not any(shutter_open(s, k) for k in pick) and
+                   harness.focused_at(s, DICE_LEFT, BUTTONS_TOP), 10, f"shutters {pick} closed")
+            closed += sum(pick)
+            touch.tap(p, *DICE)
+            s = p.wait_roll_over()
+            self.still()
+        self.assertGreater(closed, 0, "no shutter was closed by a tap")
+        touch.tap(p, *NEXT)
+        p.wait(lambda s: harness.player(s) == "2" and harness.score(s, 1) == 45 - closed, 20, "player 2's turn")
+        p.wait_roll_over()
+        self.still()
+        self.assertEqual(self.driver.execute_script("return window.__mouse"), 0,
+                         "the browser made mouse events of the taps")
+
+    # A finger that lands on "Quitter" and leaves it before lifting lets it go, wherever it
+    # lifts: a press outside the screen that is only released on it does not quit either.
+    # A tap on it then quits.
+    def test_a_finger_sliding_off_quitter_does_not_quit(self):
+        p = self.open()
+
+        def below_screen():
+            b = touch.boxes(p)
+            return ((b["screen"]["left"] + b["screen"]["right"]) / 2, (b["screen"]["bottom"] + b["vh"]) / 2)
+
+        def cancelled():
+            touch.finger(p, "touchStart", p.cell_point(*QUIT))
+            touch.finger(p, "touchCancel")
+
+        ends = {
+            "an empty cell of the window": lambda: touch.slide(p, p.cell_point(*QUIT), p.cell_point(40, 8)),
+            "the desktop": lambda: touch.slide(p, p.cell_point(*QUIT), p.cell_point(2, 12)),
+            "Commencer": lambda: touch.slide(p, p.cell_point(*QUIT), p.cell_point(*NEXT)),
+            "below the screen": lambda: touch.slide(p, p.cell_point(*QUIT), below_screen()),
+            "nowhere (cancelled)": cancelled,
+        }
+        for name, off in ends.items():
+            with self.subTest(lifted=name):
+                off()
+                p.mouse("mousePressed", *below_screen())
+                p.mouse("mouseReleased", *p.cell_point(*QUIT))
+                harness.time.sleep(0.4)
+                self.assertIsNone(p.over_text())
+                self.assertFalse(harness.in_game(p.screen()), "Commencer was pressed")
+        self.still()
+        touch.tap(p, *QUIT)
+        self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+
+    def test_a_mouse_still_selects_the_screen_text(self):
+        p = self.open()
+        y = harness.DATE_ROW
+        date = p.screen().at(harness.DATE_LEFT, y, 10)
+        a, b = p.cell_point(harness.DATE_LEFT, y), p.cell_point(harness.DATE_LEFT + 10, y)
+        p.mouse("mousePressed", *a)
+        for i in range(1, 6):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseMoved", "x": a[0] + (b[0] - a[0]) * i / 5, "y": a[1], "button": "left", "buttons": 1})
+        p.mouse("mouseReleased", *b)
+        selected = self.driver.execute_script("return getSelection().toString()")
+        self.assertIn(date.strip()[:5], selected)
+
+
+class Sizes(webtest.PageTest):
+    def tearDown(self):
+        touch.desktop(self.page)
+        super().tearDown()
+
+    def check_fits(self, portrait_hint):
+        b = touch.boxes(self.page)
+        s, vw, vh = b["screen"], b["vw"], b["vh"]
+        self.assertTrue(s["left"] >= 0 and s["top"] >= 0 and s["right"] <= vw and s["bottom"] <= vh, b)
+        self.assertAlmostEqual(s["left"], vw - s["right"], delta=1, msg="centred")
+        ratio = (s["height"] / 25) / (s["width"] / 80)
+        self.assertTrue(1.85 < ratio < 2.1, b)
+        lines = [b["hint"]] + ([b["turn"]] if portrait_hint else [])
+        self.assertTrue(all(lines), b)
+        for line in lines:
+            # Under the screen, whole, inside the window.
+            self.assertGreaterEqual(line["top"], s["bottom"], b)
+            self.assertLessEqual(line["bottom"], vh, b)
+            self.assertTrue(line["left"] >= 0 and line["right"] <= vw and not line["cut"], b)
+        if portrait_hint:
+            self.assertGreater(s["width"], 0.9 * vw, b)
+            self.assertEqual(b["turn"]["text"], "Tournez le téléphone : on joue mieux en largeur.")
+        else:
+            self.assertIsNone(b["turn"], b)
+            last = max(line["bottom"] for line in lines)
+            self.assertTrue(s["width"] > 0.9 * vw or last > 0.9 * vh, b)
+        self.assertEqual(touch.view(self.page), touch.STILL)
+
+    def test_the_screen_fits_phones_and_tablets(self):
+        for width, height, scale, portrait_hint in (
+                (844, 390, 3, False),   # a phone held sideways
+                (390, 844, 3, True),    # upright
+                (360, 740, 4, True),    # a narrow one
+                (667, 375, 2, False),
+                (1024, 768, 2, False),  # a tablet
+                (768, 1024, 2, False),  # upright: wide enough to read
+        ):
+            with self.subTest(size=(width, height)):
+                touch.emulate(self.page, width, height, scale)
+                self.open()
+                self.check_fits(portrait_hint)
+
+    def test_turning_the_phone_refits_the_screen(self):
+        touch.emulate(self.page, *touch.LANDSCAPE)
+        self.open()
+        for size, portrait_hint in ((touch.PORTRAIT, True), (touch.LANDSCAPE, False)):
+            touch.emulate(self.page, *size)
+            harness.wait_until(lambda: (touch.boxes(self.page)["turn"] is not None) == portrait_hint, 5)
+            harness.time.sleep(0.2)
+            self.check_fits(portrait_hint)
+
+
+if __name__ == "__main__":
+    webtest.unittest.main()

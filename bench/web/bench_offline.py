@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""The page played offline in Debian's headless Chromium: time from a reload with the network
+gone (and the server stopped) to the first complete picture, against the same reload online;
+and what the service worker keeps, which should be the page's own files and nothing else.
+
+    bench_offline.py [SITE]     SITE: the built site (default build/web/site)
+"""
+import statistics
+import sys
+import threading
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "web"))
+sys.path.insert(0, str(ROOT / "src" / "platform" / "web"))
+import harness  # noqa: E402
+import make_worker  # noqa: E402
+import serve  # noqa: E402
+
+RELOADS = 10
+
+# The time of the first complete picture (the date line is painted last) and of the frame
+# that shows it, from the start of the navigation.
+FIRST_PICTURE = """
+new MutationObserver((_, watch) => {
+  const rows = document.querySelectorAll('#screen .row');
+  if (rows.length < 25) return;
+  const t = y => rows[y].textContent;
+  if (!(t(1).includes('VANTELO') && t(20).slice(26, 39).includes('Commencer') && t(22).slice(12, 16).trim()))
+    return;
+  watch.disconnect();
+  window.__picture = performance.now();
+  requestAnimationFrame(() => { window.__frame = performance.now(); });
+}).observe(document, {subtree: true, childList: true, characterData: true});
+"""
+
+KEPT = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const out = {};
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    out[name] = {};
+    for (const r of await cache.keys())
+      out[name][new URL(r.url).pathname.slice(1)] = (await (await cache.match(r)).blob()).size;
+  }
+  return out;
+})().then(done, e => done(String(e)));
+"""
+
+
+def reloads(driver, n):
+    frames, pictures = [], []
+    for _ in range(n):
+        driver.refresh()
+        got = harness.wait_until(lambda: driver.execute_script("return window.__frame || null"), 20)
+        if not got:
+            sys.exit("bench_offline.py: the page never showed its picture")
+        frames.append(got)
+        pictures.append(driver.execute_script("return window.__picture"))
+    return frames, pictures
+
+
+def line(what, values):
+    print(f"{what}: median {statistics.median(values):.0f} ms, best {min(values):.0f} ms, "
+          f"worst {max(values):.0f} ms ({len(values)} reloads)")
+
+
+def main():
+    site = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build" / "web" / "site"
+    if not (site / "sw.js").exists():
+        sys.exit(f"bench_offline.py: no browser build in {site} (scripts/web --build)")
+    server = serve.make(site)
+    port = server.server_address[1]
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{port}/"
+    driver = harness.chromium()
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_PICTURE})
+        driver.get(base)
+        if not harness.wait_until(lambda: driver.execute_script("return !!navigator.serviceWorker.controller"), 20):
+            sys.exit("bench_offline.py: the service worker never took the page")
+        files = make_worker.page_files(site)
+
+        def installed():
+            c = driver.execute_async_script(KEPT)
+            return c if isinstance(c, dict) and any(len(f) == len(files) for f in c.values()) else None
+
+        kept = harness.wait_until(installed, 20)
+        online = reloads(driver, RELOADS)
+        server.shutdown()
+        server.server_close()
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        time.sleep(0.2)
+        offline = reloads(driver, RELOADS)
+    finally:
+        harness.quit(driver)
+
+    line("first picture after an offline reload", offline[0])
+    line("  (complete in the page, before its frame)", offline[1])
+    line("first picture after an online reload, for comparison", online[0])
+    caches = kept or {}
+    entries = {name: size for c in caches.values() for name, size in c.items()}
+    print(f"kept by the service worker: {len(caches)} cache(s), {len(entries)} files, "
+          f"{sum(entries.values())} bytes")
+    for name, size in sorted(entries.items(), key=lambda e: -e[1]):
+        print(f"  {name:24} {size:8} bytes")
+    own = len(caches) == 1 and sorted(entries) == sorted(files)
+    print(f"only the page's own files: {'yes' if own else 'no'}")
+    if not own:
+        print(f"  the page loads: {' '.join(files)}")
+
+
+if __name__ == "__main__":
+    main()

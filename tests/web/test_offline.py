@@ -1,0 +1,179 @@
+"""The page once opened plays without a network, takes a new build at its next load, and
+can be installed: its service worker and its manifest, in Chromium, on a copy of the site
+served and taken away again as a network comes and goes."""
+import json
+import shutil
+import struct
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.request
+from pathlib import Path
+
+import harness
+import webtest
+
+sys.path.insert(0, str(webtest.ROOT / "src" / "platform" / "web"))
+import make_worker  # noqa: E402  (what the build runs)
+import serve  # noqa: E402
+
+TEMPLATE = webtest.ROOT / "src" / "platform" / "web" / "page" / "sw.js.in"
+
+# The worker's caches: name -> the paths they keep.
+CACHES = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const out = {};
+  for (const name of await caches.keys())
+    out[name] = (await (await caches.open(name)).keys()).map(r => new URL(r.url).pathname.slice(1));
+  return out;
+})().then(done, e => done(String(e)));
+"""
+
+
+class Server:
+    """The site on one port that can go away and come back, so that the page keeps its origin."""
+
+    def __init__(self, folder):
+        self.folder, self.port, self.server = folder, 0, None
+
+    def up(self):
+        self.server = serve.make(self.folder, self.port)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return f"http://127.0.0.1:{self.port}/"
+
+    def down(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Offline(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not (webtest.SITE / "sw.js").exists():
+            raise unittest.SkipTest(f"no browser build in {webtest.SITE} (scripts/test builds it)")
+        cls.site = Path(tempfile.mkdtemp(prefix="vantelo-site-"))
+        shutil.copytree(webtest.SITE, cls.site, dirs_exist_ok=True)
+        cls.driver = harness.chromium()
+
+    @classmethod
+    def tearDownClass(cls):
+        harness.quit(cls.driver)
+        shutil.rmtree(cls.site, ignore_errors=True)
+
+    def caches(self):
+        return self.driver.execute_async_script(CACHES)
+
+    def network(self, online):
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": not online, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def kept(self, after=None):
+        """Until the worker controls the page and keeps the whole build, in one cache (not
+        `after`'s); the caches."""
+        files = make_worker.page_files(self.site)
+
+        def whole():
+            if not self.driver.execute_script("return !!navigator.serviceWorker.controller"):
+                return None
+            c = self.caches()
+            ok = isinstance(c, dict) and len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
+            return c if ok else None
+
+        got = harness.wait_until(whole, 20)
+        self.assertTrue(got, self.caches())
+        return got
+
+    def plays_a_roll(self, page):
+        page.open()
+        page.click(harness.NEXT_X, harness.BUTTONS_MID)  # "Commencer"
+        s = page.wait_roll_over()
+        self.assertTrue(2 <= harness.pips(s, 0) + harness.pips(s, 1) <= 12, s.dump())
+
+    def test_plays_offline_and_takes_a_new_build(self):
+        server = Server(self.site)
+        page = harness.Page(self.driver, server.up())
+        try:
+            page.open()
+            first = self.kept()
+            # No network and no server at all: the kept build plays.
+            server.down()
+            self.network(online=False)
+            self.plays_a_roll(page)
+            self.assertIsNone(self.driver.execute_script("return window.vanteloNext || null"))
+
+            # A rebuild with one file changed, and the network back: the first load shows it.
+            self.network(online=True)
+            with open(self.site / "page.js", "a", encoding="utf-8") as f:
+                f.write("\nwindow.vanteloNext = 'the next build';\n")
+            make_worker.write(self.site, TEMPLATE)
+            server.up()
+            page.open()
+            self.assertEqual(self.driver.execute_script("return window.vanteloNext"), "the next build")
+            # The new worker keeps it in a cache of its own, and drops the old one.
+            self.kept(after=first)
+
+            # And that is what plays offline from then on.
+            server.down()
+            self.network(online=False)
+            self.plays_a_roll(page)
+            self.assertEqual(self.driver.execute_script("return window.vanteloNext"), "the next build")
+        finally:
+            self.network(online=True)
+            if server.server:
+                server.server.server_close()
+
+    def test_the_version_follows_the_content(self):
+        site = Path(tempfile.mkdtemp(prefix="vantelo-site-"))
+        try:
+            shutil.copytree(self.site, site, dirs_exist_ok=True)
+            make_worker.write(site, TEMPLATE)
+            before = (site / "sw.js").read_bytes()
+            make_worker.write(site, TEMPLATE)
+            self.assertEqual((site / "sw.js").read_bytes(), before, "an unchanged build is the same worker")
+            for name in make_worker.page_files(site):
+                with self.subTest(changed=name):
+                    data = (site / name).read_bytes()
+                    (site / name).write_bytes(data + b"\n")
+                    make_worker.write(site, TEMPLATE)
+                    self.assertNotEqual((site / "sw.js").read_bytes(), before)
+                    (site / name).write_bytes(data)
+        finally:
+            shutil.rmtree(site, ignore_errors=True)
+
+    # Chromium reads the manifest without a complaint and would install the page; every
+    # icon it names is a PNG of the size it says; the server gives every file its type.
+    def test_installable(self):
+        with harness.serve(self.site) as base:
+            harness.Page(self.driver, base).open()
+            got = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(got["errors"], [])
+            manifest = json.loads(got["data"])
+            self.assertEqual({k: manifest.get(k) for k in ("name", "lang", "display", "orientation")},
+                             {"name": "VANTELO", "lang": "fr", "display": "standalone", "orientation": "landscape"})
+            sizes = set()
+            for icon in manifest["icons"]:
+                with self.subTest(icon=icon["src"]):
+                    data = (self.site / icon["src"]).read_bytes()
+                    self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+                    w, h = struct.unpack(">II", data[16:24])
+                    self.assertEqual(icon["sizes"], f"{w}x{h}")
+                    self.assertEqual(icon["type"], "image/png")
+                    sizes.add(w)
+            self.assertTrue({192, 512} <= sizes, sizes)
+            self.assertTrue(harness.wait_until(
+                lambda: self.driver.execute_script("return !!navigator.serviceWorker.controller"), 20))
+            errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+            self.assertEqual(errors, [])
+            for name, kind in (("manifest.webmanifest", "application/manifest+json"), ("sw.js", "text/javascript"),
+                               ("vantelo.wasm", "application/wasm"), ("icon-192.png", "image/png")):
+                with self.subTest(served=name):
+                    with urllib.request.urlopen(base + name) as r:
+                        self.assertEqual(r.headers.get_content_type(), kind)
+
+
+if __name__ == "__main__":
+    webtest.unittest.main()

@@ -88,7 +88,9 @@ class Offline(unittest.TestCase):
         return got
 
     def plays_a_roll(self, page):
-        page.open()
+        """A reload, as a player does, plays a roll."""
+        self.driver.refresh()
+        page.wait(harness.window_up, 20, "the window")
         page.click(harness.NEXT_X, harness.BUTTONS_MID)  # "Commencer"
         s = page.wait_roll_over()
         self.assertTrue(2 <= harness.pips(s, 0) + harness.pips(s, 1) <= 12, s.dump())

@@ -50,16 +50,18 @@ void Jeu::joueurSuivant() {
         }
         if (f.etiNumJoueur.Caption != "1") return;
 
-        // End of a round.
+        // End of a round. A mark is -1, so the players plus their marks count those still under 45.
         const int sousLimite =
             nbJoueurs + limiteAtteinte(1) + limiteAtteinte(2) + limiteAtteinte(3) + limiteAtteinte(4);
         if (sousLimite == 0) {
-            // Everybody reached the limit: the strictly lowest score of the game's players wins.
+            // Everybody reached the limit: the strictly lowest score among the players still in
+            // the game wins. A player out of the game keeps his score frozen; were he compared,
+            // his low score would block every round end and the game could never end.
             for (int k = 1; k <= nbJoueurs; ++k) {
                 if (horsJeu(k) == -1) continue;
                 bool plusBas = true;
                 for (int j = 1; j <= nbJoueurs; ++j)
-                    if (j != k && !(score(k) < score(j))) plusBas = false;
+                    if (j != k && horsJeu(j) != -1 && !(score(k) < score(j))) plusBas = false;
                 if (plusBas) gagnant = int16_t(k);
             }
         } else if (sousLimite == 1) {

@@ -84,7 +84,11 @@ const Passe kPasses[] = {
     {"2p: 50 and 50 tie",        Deux,   "2", {50, 50},         "",   "1",   0, "",   "12",   "1"},
     {"3p: 50 47 47 tie",         Trois,  "3", {50, 47, 47},     "",   "12",  0, "",   "123",  "1"},
     {"3p: lowest not out wins",  Trois,  "3", {47, 50, 46},     "1",  "12",  3, "",   "",     "1"},
-    {"3p: lowest is out",        Trois,  "3", {46, 50, 48},     "1",  "12",  0, "1",  "123",  "2"},
+    // Those out of the game are neither candidates nor competitors.
+    {"3p: lowest is out",        Trois,  "3", {46, 50, 48},     "1",  "12",  3, "",   "",     "1"},
+    {"4p: two out, 4 lowest left", Quatre, "4", {45, 46, 80, 70}, "12", "123", 4, "", "",     "1"},
+    {"4p: 1 out, 2 and 3 tie",   Quatre, "4", {45, 50, 50, 60}, "1",  "123", 0, "1",  "1234", "2"},
+    {"4p: 2 out, 3 and 4 tie",   Quatre, "4", {60, 20, 50, 50}, "2",  "123", 0, "2",  "1234", "1"},
     // Several under the limit: out at 45 or more, unless two neighbours tie.
     {"2p: 44 and 44",            Deux,   "2", {44, 44},         "",   "",    0, "",   "",     "1"},
     {"2p: 44 and 30",            Deux,   "2", {44, 30},         "",   "",    0, "",   "",     "1"},

@@ -1,8 +1,10 @@
 // A long soak: many games of every mode with random input, mostly sensible moves and some
 // garbage, one event at a time, checking the game's invariants after every event.
 // VANTELO_SOAK_GAMES sets the length, VANTELO_SOAK_SEED the input; a failure names both.
+// More seeds, with fewer games each, check that every game ends whatever the input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -31,7 +33,7 @@ constexpr long kDefaultGames = 300;
 #else
 constexpr long kDefaultGames = 30;  // unoptimised, redrawing the screen costs some fifteen times more
 #endif
-constexpr long kStepsPerGameLimit = 5000;              // the 45-point rule ends a game long before
+constexpr long kStepsPerGameLimit = 2000;              // some five times the longest game seen
 constexpr int64_t kEventBudgetNs = 600'000'000'000LL;  // virtual time one event may take
 
 uint64_t fromEnv(const char* name, uint64_t fallback) {
@@ -134,9 +136,9 @@ public:
         char buf[256];
         std::snprintf(buf, sizeof buf,
                       "soak seed %llu: %ld games (vs ordi %ld, 2 players %ld, 3 players %ld, 4 players %ld), "
-                      "%ld steps, %ld quits, %ld rules boxes, %ld about boxes",
+                      "%ld steps (at most %ld in one game), %ld quits, %ld rules boxes, %ld about boxes",
                       (unsigned long long)seed_, finished_, byMode_[1], byMode_[2], byMode_[3], byMode_[4], steps_,
-                      quits_, rulesBoxes_, aboutBoxes_);
+                      longestGame_, quits_, rulesBoxes_, aboutBoxes_);
         return buf;
     }
     long finishedIn(int mode) const { return byMode_[mode]; }
@@ -148,9 +150,10 @@ private:
     std::unique_ptr<Partie> p_;
     std::deque<Step> plan_;
     std::deque<std::string> log_;
-    long finished_ = 0, steps_ = 0, stepsInGame_ = 0, quits_ = 0, rulesBoxes_ = 0, aboutBoxes_ = 0;
+    long finished_ = 0, steps_ = 0, stepsInGame_ = 0, longestGame_ = 0, quits_ = 0, rulesBoxes_ = 0, aboutBoxes_ = 0;
     long byMode_[5]{};
     int wantedMode_ = 0, modeInPlay_ = 0;
+    int lastTurn_ = 0;  // the player whose turn began last in this game; 0 before its first roll
     double lastScores_[5]{};
     int winnerBoxes_ = 0;
 
@@ -207,7 +210,10 @@ private:
         p_ = std::make_unique<Partie>(1990 + int(rnd(40)), 1 + int(rnd(12)), 1 + int(rnd(28)), hour, minute,
                                       int(rnd(60)));
         p_->hl.onStarved = [this](platform::Headless& h) { starved(h); };
-        wantedMode_ = modeInPlay_ = 0;
+        p_->hl.onTone = [this](const platform::Headless::Tone& t) {
+            if (t.frequencyHz == 55) rollStarts();
+        };
+        wantedMode_ = modeInPlay_ = lastTurn_ = 0;
         for (double& s : lastScores_) s = 0;
         stepsInGame_ = 0;
         check(snapshot());
@@ -320,9 +326,10 @@ private:
         }
 
         if (ended) {
+            longestGame_ = std::max(longestGame_, stepsInGame_);
             ++finished_;
             ++byMode_[modeInPlay_];
-            modeInPlay_ = wantedMode_ = 0;
+            modeInPlay_ = wantedMode_ = lastTurn_ = 0;
             stepsInGame_ = 0;
             for (double& s : lastScores_) s = 0;
         }
@@ -353,6 +360,7 @@ private:
             const double s = platform::Machine::Val(w.etiScore(k).Caption);
             if (k > n && s != 0) fail("a score for a player not in the game");
             if (s < lastScores_[k]) fail("the score of player " + std::to_string(k) + " fell");
+            if (w.etiScore(k).Caption.size() > w.etiScore(k).Width) fail("a score too long for its label");
             lastScores_[k] = s;
         }
         bool allShut = true;
@@ -369,6 +377,32 @@ private:
         int n = 0;
         for (auto& t : p_->hl.tones) n += t.frequencyHz == 55;
         return n;
+    }
+
+    // At the first frame of a roll with all nine shutters open a new turn begins; when the
+    // turn came round past player 1, the round end has just been judged and the game goes on.
+    // Once every player is marked, that is only right while the lowest score of the players
+    // still in the game is shared: otherwise the game could never end.
+    void rollStarts() {
+        if (j().partieEnCours != 1 || j().image != 2) return;
+        for (int16_t k = 1; k <= 9; ++k)
+            if (!f().Volet(k).Enabled) return;
+        const int player = int(platform::Machine::Val(f().etiNumJoueur.Caption));
+        const bool roundEnded = lastTurn_ != 0 && player <= lastTurn_;
+        lastTurn_ = player;
+        if (!roundEnded) return;
+        double lowest = 1e9;
+        int lowestCount = 0, lowestPlayer = 0;
+        for (int k = 1; k <= j().nbJoueurs; ++k) {
+            if (j().limiteAtteinte(k) != -1) return;
+            if (j().horsJeu(k) == -1) continue;
+            const double s = platform::Machine::Val(f().etiScore(int16_t(k)).Caption);
+            if (s < lowest) lowest = s, lowestCount = 0, lowestPlayer = k;
+            lowestCount += s == lowest;
+        }
+        if (lowestCount == 1)
+            fail("every player marked and player " + std::to_string(lowestPlayer) +
+                 " alone lowest of those in the game, yet the round end named no winner");
     }
 
     void startedGame() {
@@ -769,9 +803,7 @@ private:
     }
 };
 
-TEST(Soak, ManyRandomGamesKeepEveryInvariant) {
-    const uint64_t seed = fromEnv("VANTELO_SOAK_SEED", kDefaultSeed);
-    const long games = long(fromEnv("VANTELO_SOAK_GAMES", kDefaultGames));
+void soak(uint64_t seed, long games) {
     Soak soak(seed, games);
     try {
         soak.play();
@@ -784,6 +816,18 @@ TEST(Soak, ManyRandomGamesKeepEveryInvariant) {
         for (int mode = 1; mode <= 4; ++mode) EXPECT_GT(soak.finishedIn(mode), 0) << "mode " << mode;
     }
 }
+
+TEST(Soak, ManyRandomGamesKeepEveryInvariant) {
+    soak(fromEnv("VANTELO_SOAK_SEED", kDefaultSeed), long(fromEnv("VANTELO_SOAK_GAMES", kDefaultGames)));
+}
+
+// Every game ends, whatever the input: more seeds, fewer games each.
+class SoakSeed : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(SoakSeed, EveryGameEndsAndKeepsEveryInvariant) { soak(GetParam(), kDefaultGames / 3); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakSeed, ::testing::Range<uint64_t>(1, 9),
+                         [](const ::testing::TestParamInfo<uint64_t>& i) { return "seed_" + std::to_string(i.param); });
 
 }  // namespace
 }  // namespace vantelo::test

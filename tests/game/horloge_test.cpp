@@ -31,6 +31,31 @@ TEST(Horloge, TheDateLineIsFrenchWithTheTimeAfterTwoBlanks) {
     }
 }
 
+TEST(Horloge, AtMidnightTheLineShowsTheOldDayOrTheNewNeverAMixture) {
+    const struct {
+        int64_t apresMs;  // after 23:59:59
+        const char* ligne;
+    } cas[] = {
+        {400, "Mardi 22 Décembre 2026  23:59:59"},
+        {500, "Mardi 22 Décembre 2026  23:59:59"},
+        {600, "Mardi 22 Décembre 2026  23:59:59"},
+        {1000, "Mercredi 23 Décembre 2026  00:00:00"},
+    };
+    for (const auto& c : cas) {
+        // Also with the clock moving on between reads, as it does on a real machine.
+        for (int64_t pas : {int64_t(0), int64_t(450'000'000)}) {
+            Partie p(2026, 12, 22, 23, 59, 59);
+            p.hl.advance(c.apresMs * 1'000'000);
+            p.hl.pasParLecture = pas;
+            p.jeu.MinDteHre_Timer();
+            p.hl.pasParLecture = 0;
+            p.f.Vantelo.Refresh();
+            EXPECT_EQ(platform::toUtf8(p.f.etiDteHre.Caption), c.ligne) << c.apresMs << " ms, " << pas;
+            EXPECT_NE(p.row(22).find(c.ligne), std::string::npos) << p.row(22);
+        }
+    }
+}
+
 TEST(Horloge, TheLineIsRewrittenAtEveryTick) {
     Partie p;
     p.runFor(1.0);  // 18 ticks: the first Timer event

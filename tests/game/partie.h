@@ -11,13 +11,20 @@
 
 namespace vantelo::test {
 
-// The headless backend, letting a test look at the game as each tone starts.
+// The headless backend, letting a test look at the game as each tone starts, and move the
+// clock on by `pasParLecture` after each read of it, as real time moves between two reads.
 struct HeadlessEcoute : platform::Headless {
     using Headless::Headless;
     std::function<void(const Tone&)> onTone;
+    int64_t pasParLecture = 0;
     void tone(double frequencyHz, int64_t durationNs) override {
         Headless::tone(frequencyHz, durationNs);
         if (onTone) onTone(tones.back());
+    }
+    int64_t nowNs() override {
+        const int64_t t = Headless::nowNs();
+        advance(pasParLecture);
+        return t;
     }
 };
 

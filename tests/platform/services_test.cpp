@@ -182,11 +182,14 @@ TEST(TimeText, RoundsToNearestSecond) {
         {at(0, 0, 59, 500), "00:01:00"},
         {at(9, 59, 59, 700), "10:00:00"},
         {at(23, 59, 59, 400), "23:59:59"},
-        // Rounding up at the end of the day wraps to midnight, never "24:00:00".
-        {at(23, 59, 59, 600), "00:00:00"},
+        // The last half second of a day is not rounded up into the next one.
+        {at(23, 59, 59, 500), "23:59:59"},
+        {at(23, 59, 59, 999) + 999'999, "23:59:59"},
+        {at(23, 59, 58, 600), "23:59:59"},
         {0, "00:00:00"},
-        {-400'000'000, "00:00:00"},
+        {-400'000'000, "23:59:59"},
         {-600'000'000, "23:59:59"},
+        {-1'400'000'000, "23:59:59"},
     };
     for (const auto& c : cases) EXPECT_EQ(timeText(c.ns), c.expected) << c.ns;
 }

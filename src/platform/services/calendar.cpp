@@ -151,10 +151,10 @@ Text dateText(int64_t localNs) {
 }
 
 Text timeText(int64_t localNs) {
-    int64_t secs = floorDiv(localNs, kNsPerSecond);
-    if (floorMod(localNs, kNsPerSecond) >= kNsPerSecond / 2) ++secs;
-    // Rounding up past midnight wraps to the new day rather than showing 24:00:00.
-    const int64_t inDay = floorMod(secs, 86'400);
+    int64_t inDay = floorMod(localNs, kNsPerDay) / kNsPerSecond;
+    // Rounding never crosses midnight: the last half second of a day still belongs to it,
+    // so that a date and a time read at one instant always name the same day.
+    if (floorMod(localNs, kNsPerSecond) >= kNsPerSecond / 2 && inDay < 86'399) ++inDay;
     Text out;
     appendNumber(out, inDay / 3600, 2);
     out += ':';

@@ -39,7 +39,7 @@ LocalTime civilFromNs(int64_t localNs);
 // "MM-DD-YYYY".
 Text dateText(int64_t localNs);
 
-// "HH:MM:SS", rounded to the nearest second; 23:59:59.5 and later show 00:00:00.
+// "HH:MM:SS", rounded to the nearest second but never past 23:59:59 into the next day.
 Text timeText(int64_t localNs);
 
 }  // namespace platform

@@ -30,9 +30,6 @@ void Machine::Sound(double frequencyHz, double durationTicks) {
     if (duration > 0) backend_.tone(frequencyHz, duration);
 }
 
-Text Machine::Date() { return dateText(backend_.nowNs()); }
-Text Machine::Time() { return timeText(backend_.nowNs()); }
-
 Text Machine::Str(double v) { return str(v); }
 double Machine::Val(std::string_view s) { return val(s); }
 

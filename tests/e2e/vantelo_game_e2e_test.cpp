@@ -286,7 +286,7 @@ struct Terminal {
     const char* name;
     const char* term;
     const char* lang;
-    // The "R" of "Règle": bright yellow on red; a closed shutter's digit: dark grey on blue.
+    // The "R" of "Règle": bright yellow on red; a closed shutter's digit: light grey on blue.
     int rFore, rBack;
     bool rBold;
     int digitFore, digitBack;
@@ -336,11 +336,11 @@ TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, VanteloTerminals,
-    ::testing::Values(Terminal{"Xterm256", "xterm-256color", "C.UTF-8", 11, 1, false, 8, 4, false},
-                      Terminal{"Xterm", "xterm", "C.UTF-8", 3, 1, true, 0, 4, true},
-                      Terminal{"Screen", "screen", "C.UTF-8", 3, 1, true, 0, 4, true},
-                      Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 0, 4, true},
-                      Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 8, 4, false}),
+    ::testing::Values(Terminal{"Xterm256", "xterm-256color", "C.UTF-8", 11, 1, false, 7, 4, false},
+                      Terminal{"Xterm", "xterm", "C.UTF-8", 3, 1, true, 7, 4, false},
+                      Terminal{"Screen", "screen", "C.UTF-8", 3, 1, true, 7, 4, false},
+                      Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 7, 4, false},
+                      Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 7, 4, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct Ending {

@@ -128,6 +128,7 @@ void Application::draw() {
 
 void Application::refresh() {
     machine_.noteWork();
+    if (!backend_.showsPictures()) return;
     draw();
     backend_.present(screen_);
 }

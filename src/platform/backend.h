@@ -21,6 +21,9 @@ public:
 
     // Shows the screen as it is now.
     virtual void present(const Screen& screen) = 0;
+    // False while nobody looks at the pictures: the forms engine then neither draws nor
+    // presents them. Drawing stays the same work whether it is seen or not.
+    virtual bool showsPictures() const { return true; }
 
     // The next input event, waiting until `deadlineNs` at the most; nullopt when it passed.
     // Mouse positions are screen cells (0-79, 0-24); events outside the screen never come.

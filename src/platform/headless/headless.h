@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/services/calendar.h"
 
 namespace platform {
 

@@ -48,7 +48,7 @@ ControlArray<> Form::array(std::string_view n) const {
 
 void Form::Refresh() {
     // A hidden window has nothing to show yet: the first picture waits for show().
-    if (app && Visible) app->refresh();
+    if (app && Visible) app->redrawScreen();
 }
 
 std::vector<Control*> Form::tabOrder() const {

@@ -40,7 +40,7 @@ struct Run {
 
     void picture() {
         hl.showPictures(true);
-        app.refresh();
+        app.redrawScreen();
         hl.showPictures(false);
     }
 

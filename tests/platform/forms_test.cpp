@@ -45,7 +45,7 @@ TEST(MessageBox, LinesBreakAtCrLfAndWrapAtBlanksWithin76Columns) {
         {Text(70, 'a') + " bbbbbbbbbb cc", {Text(70, 'a'), "bbbbbbbbbb cc"}},
         {Text(80, 'z'), {Text(76, 'z'), "zzzz"}},  // a word too long is cut
     };
-    for (const Case& c : cases) EXPECT_EQ(Application::wrap(c.text), c.lines) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(wrapMessage(c.text), c.lines) << c.text;
 }
 
 // A small window of its own: two buttons, an option group and a timer.

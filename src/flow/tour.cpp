@@ -5,6 +5,9 @@ namespace vantelo {
 
 using platform::True;
 
+// A player's score, read as a number.
+double Jeu::score(int joueur) { return m.Val(f.etiScore(int16_t(joueur)).Caption); }
+
 void Jeu::btcSuivant_Click() {
     int16_t somme = 0;
     for (int16_t k = 1; k <= 9; ++k)

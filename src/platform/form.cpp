@@ -1,3 +1,4 @@
+// A window: its controls by name and number, the focus and Tab order, access keys, hits.
 #include "platform/form.h"
 
 #include <algorithm>

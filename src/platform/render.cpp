@@ -1,3 +1,4 @@
+// Drawing the desktop, a window and its controls in their colours onto the text screen.
 #include "platform/render.h"
 
 #include <algorithm>

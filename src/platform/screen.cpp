@@ -1,3 +1,4 @@
+// The text screen's drawing primitives, clipped to the screen and the clip rectangle.
 #include "platform/screen.h"
 
 #include <algorithm>

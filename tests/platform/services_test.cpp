@@ -1,3 +1,4 @@
+// The machine services on their own: calendar and time texts, number texts, random numbers.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,4 @@
+// The machine services: the tick clock and its busy waits, tones, dates, numbers, random.
 #include "platform/services/machine.h"
 
 #include "platform/failure.h"

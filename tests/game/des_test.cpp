@@ -9,9 +9,6 @@
 namespace vantelo::test {
 namespace {
 
-namespace clk = platform::clock;
-constexpr double kTick = 86400.0 / 1573040.0;
-
 // When each wait of a roll ended, from the clicks: a frame's 50 Hz click starts its wait,
 // the next frame's 55 Hz click comes when it ends.
 struct Attente {
@@ -24,16 +21,7 @@ std::vector<Attente> waits(const std::vector<platform::Headless::Tone>& tones, s
     return out;
 }
 
-// The first tick at which the single-precision time of day is more than `bound` past the start.
-int64_t firstTickPast(int64_t startNs, double bound) {
-    const int64_t t0 = clk::absoluteTick(startNs);
-    const float s0 = clk::secondsOfTick(clk::tickOfDay(t0));
-    int64_t t = t0;
-    while (double(clk::secondsOfTick(clk::tickOfDay(t)) - s0) <= bound) ++t;
-    return clk::tickStartNs(t);
-}
-
-TEST(Roll, EachPauseEndsAtTheFirstTickPastItsBound) {
+TEST(Lancer, EachPauseEndsAtTheFirstTickPastItsBound) {
     for (int frames : {10, 19}) {
         Partie p;
         p.f.Volet(4).Enabled = platform::True;
@@ -48,7 +36,7 @@ TEST(Roll, EachPauseEndsAtTheFirstTickPastItsBound) {
             const int image = k < frames ? k + 1 : 1;  // the load frame left the counter at 1
             const double bound = 0.4 / frames * image - 0.001;
             nominal += bound;
-            EXPECT_EQ(w[k - 1].fin, firstTickPast(w[k - 1].debut, bound)) << frames << " frame " << k;
+            EXPECT_EQ(w[k - 1].fin, finAttente(w[k - 1].debut, bound)) << frames << " frame " << k;
             EXPECT_GE(double(w[k - 1].fin - w[k - 1].debut) / 1e9, bound - kTick);
         }
         EXPECT_NEAR(nominal, frames == 10 ? 2.19 : 3.981, 1e-9);
@@ -60,7 +48,7 @@ TEST(Roll, EachPauseEndsAtTheFirstTickPastItsBound) {
     }
 }
 
-TEST(Roll, EveryFrameClicksDieOneThenDieTwo) {
+TEST(Lancer, EveryFrameClicksDieOneThenDieTwo) {
     Partie p;
     const std::size_t from = p.hl.tones.size();
     p.jeu.btcDes_Click();
@@ -71,7 +59,7 @@ TEST(Roll, EveryFrameClicksDieOneThenDieTwo) {
     }
 }
 
-TEST(Roll, LoadFrameMakesNoPause) {
+TEST(Lancer, LoadFrameMakesNoPause) {
     Partie p;
     EXPECT_EQ(p.jeu.image, 1);
     EXPECT_EQ(p.jeu.nbImages, 10000);
@@ -80,7 +68,7 @@ TEST(Roll, LoadFrameMakesNoPause) {
     EXPECT_EQ(p.hl.tones[1].startNs - p.hl.tones[0].startNs, p.hl.tones[0].durationNs);
 }
 
-TEST(Roll, FacesShowTheirPips) {
+TEST(Lancer, FacesShowTheirPips) {
     const std::vector<int16_t> pips[7] = {{}, {4}, {1, 7}, {1, 4, 7}, {1, 2, 6, 7}, {1, 2, 4, 6, 7}, {1, 2, 3, 5, 6, 7}};
     // Where each pip stands on screen, from the die's top-left inside cell.
     const int dx[8] = {0, 1, 7, 1, 4, 7, 1, 7}, dy[8] = {0, 0, 0, 1, 1, 1, 2, 2};
@@ -104,7 +92,7 @@ TEST(Roll, FacesShowTheirPips) {
     }
 }
 
-TEST(Roll, WithNoShutterOpenTheFocusStays) {
+TEST(Lancer, WithNoShutterOpenTheFocusStays) {
     Partie p;
     p.jeu.premierVolet = 3;
     p.jeu.btcDes_Click();
@@ -112,7 +100,7 @@ TEST(Roll, WithNoShutterOpenTheFocusStays) {
     EXPECT_EQ(p.jeu.premierVolet, 0);  // a pending first shutter is forgotten
 }
 
-TEST(Roll, FromCodeWhileTheButtonIsDisabledRollsAlike) {
+TEST(Lancer, FromCodeWhileTheButtonIsDisabledRollsAlike) {
     Partie p;
     ASSERT_FALSE(p.f.btcDes.Enabled);
     const auto before = p.hl.tones.size();

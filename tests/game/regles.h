@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "partie.h"
-#include "platform/services/clock.h"
 
 namespace vantelo::test {
 
@@ -112,18 +111,5 @@ struct Clics {
         return out;
     }
 };
-
-constexpr double kTick = 86400.0 / 1573040.0;
-
-// The first tick start at which the single-precision time of day is more than `bound` seconds
-// past its value at `startNs`: where a pause of the game begun then ends.
-inline int64_t finAttente(int64_t startNs, double bound) {
-    namespace clk = platform::clock;
-    const int64_t t0 = clk::absoluteTick(startNs);
-    const float s0 = clk::secondsOfTick(clk::tickOfDay(t0));
-    int64_t t = t0;
-    while (double(clk::secondsOfTick(clk::tickOfDay(t)) - s0) <= bound) ++t;
-    return clk::tickStartNs(t);
-}
 
 }  // namespace vantelo::test

@@ -1,4 +1,5 @@
-// The machine services on their own: calendar and time texts, number texts, random numbers.
+// The machine services: the tick clock and its waits, tones, calendar and time texts, number
+// texts, random numbers.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,13 +10,81 @@
 #include <string>
 #include <vector>
 
+#include "banc.h"
 #include "platform/cp850.h"
 #include "platform/services/calendar.h"
+#include "platform/services/clock.h"
 #include "platform/services/convert.h"
+#include "platform/services/machine.h"
 #include "platform/services/random.h"
 
 namespace platform {
 namespace {
+
+using test::Banc;
+
+// ---- the machine: clock ticks, tones ---------------------------------------
+
+TEST(Machine, TimeOfDayMovesInTicksAndABusyWaitSleepsBetweenThem) {
+    Headless hl(2026, 12, 22, 0, 0, 0);
+    Machine m(hl);
+    EXPECT_EQ(m.Timer(), 0.0f);
+    // Polling: the third read in a tick sleeps to the next one instead of spinning.
+    int reads = 0;
+    float t0 = m.Timer();
+    while (m.Timer() - t0 <= 1.0f) ++reads;
+    EXPECT_LE(reads, 2 * 20);
+    EXPECT_NEAR(m.Timer(), 19 * 86400.0 / 1573040, 1e-3);
+    // A day has 1,573,040 ticks; the time of day goes back to 0 at midnight.
+    const int64_t midnight = clock::floorDiv(hl.now(), clock::kNsPerDay) * clock::kNsPerDay + clock::kNsPerDay;
+    hl.setNow(midnight - 1);
+    EXPECT_NEAR(m.Timer(), 86400.0f - 86400.0f / 1573040, 0.01);
+    hl.advance(1);
+    m.noteWork();
+    EXPECT_EQ(m.Timer(), 0.0f);
+}
+
+TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
+    Headless hl;
+    Machine m(hl);
+    const int64_t start = hl.now();
+    m.Sound(400, 0.1);
+    m.Sound(80, 0.4);
+    m.Sound(37, 2);
+    ASSERT_EQ(hl.tones.size(), 3u);
+    const int64_t tick = clock::kNsPerDay / clock::kTicksPerDay;
+    EXPECT_EQ(hl.tones[0].startNs, start);
+    EXPECT_NEAR(double(hl.tones[1].startNs - start), 0.1 * double(tick), 2);
+    EXPECT_NEAR(double(hl.tones[2].startNs - start), 0.5 * double(tick), 2);
+    EXPECT_NEAR(double(hl.tones[2].durationNs), 2.0 * double(tick), 2);
+    EXPECT_EQ(hl.now(), hl.tones[2].startNs);  // returned at once
+}
+
+TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
+    Banc t;
+    const int64_t hour = 3'600'000'000'000;
+    t.app.machine().Sound(400, 18);  // a second long
+    t.hl.advance(-hour);
+    const int64_t back = t.hl.now();
+    t.app.machine().Sound(400, 0.1);
+    EXPECT_EQ(t.hl.tones.back().startNs, back);  // no hour-long wait for the first tone's end
+    const int timers = t.timers;
+    t.run(2.0);
+    EXPECT_GE(t.timers, timers + 1);
+}
+
+TEST(Machine, ReseedingTwiceInOneTickWithDrawsBetweenGivesNewNumbers) {
+    Headless hl;
+    Machine m(hl);
+    m.Randomize();
+    double a = m.Rnd();
+    m.Randomize();
+    double b = m.Rnd();
+    EXPECT_NE(a, b);
+    EXPECT_GE(a, 0.0);
+    EXPECT_LT(a, 1.0);
+}
+
 
 // ---- calendar --------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/partie.h"
+#include "message_box_reader.h"
 #include "platform/render.h"
 
 namespace vantelo::test {
@@ -161,7 +162,7 @@ private:
     struct Box {
         bool open = false;
         std::string screen, closed;
-        int okX = 0, okY = 0;
+        platform::Rect ok;  // its "OK" button
         int garbage = 0;
         int closeWith = 0;
         bool releasePending = false;
@@ -435,23 +436,17 @@ private:
         box_ = Box{};
         box_.open = true;
         box_.screen = screen;
-        box_.okY = -1;
-        for (int y = platform::kScreenHeight - 1; y >= 0 && box_.okY < 0; --y) {
-            auto at = p().hl.screen().rowText(y).find("OK");
-            if (at != std::string_view::npos) {
-                box_.okX = int(at);
-                box_.okY = y;
-            }
-        }
-        if (box_.okY < 0) fail("waiting for input with no box on the screen");
+        const auto shown = platform::test::readMessageBox(p().hl.screen());
+        if (!shown) fail("waiting for input with no box on the screen");
+        box_.ok = shown->ok;
         box_.garbage = int(rnd(5));
         box_.closeWith = int(rnd(6));
 
         const std::string winner = "Le gagnant est le joueur";
-        auto at = screen.find(winner);
-        if (at != std::string::npos) {
+        const std::string first = shown->lines.empty() ? "" : shown->lines[0];
+        if (first.rfind(winner, 0) == 0 && shown->title.empty()) {
             ++winnerBoxes_;
-            const int n = std::atoi(screen.c_str() + at + winner.size());
+            const int n = std::atoi(first.c_str() + winner.size());
             if (j().partieEnCours != 1) fail("a winner's box outside a game");
             if (n < 1 || n > j().nbJoueurs) fail("the winner is not a player of the game");
             if (n != j().gagnant) fail("the box names another winner than gagnant");
@@ -460,9 +455,9 @@ private:
             for (int16_t k = 1; k <= 9; ++k) allShut = allShut && !f().Volet(k).Enabled;
             if (allShut && std::to_string(n) != f().etiNumJoueur.Caption)
                 fail("the shutters were all closed by another player than the winner");
-        } else if (screen.find("Règle du jeu") != std::string::npos) {
+        } else if (shown->title == "Règle du jeu") {
             ++rulesBoxes_;
-        } else if (screen.find("RÉALISATION:") != std::string::npos) {
+        } else if (shown->title == "RÉALISATION:") {
             ++aboutBoxes_;
         } else {
             fail("an unexpected box");
@@ -473,7 +468,7 @@ private:
         if (box_.releasePending) {
             box_.open = false;
             box_.closed = box_.screen;
-            return mouseEv(Action::Release, box_.okX + int(rnd(2)), box_.okY);
+            return mouseEv(Action::Release, box_.ok.x + int(rnd(box_.ok.w)), box_.ok.y);
         }
         if (box_.garbage > 0) {
             --box_.garbage;
@@ -482,7 +477,7 @@ private:
         switch (box_.closeWith) {
         case 5:
             box_.releasePending = true;
-            return mouseEv(Action::Press, box_.okX + int(rnd(2)), box_.okY);
+            return mouseEv(Action::Press, box_.ok.x + int(rnd(box_.ok.w)), box_.ok.y);
         default:
             box_.open = false;
             box_.closed = box_.screen;
@@ -512,7 +507,7 @@ private:
         case 2: {
             int y;
             do y = int(rnd(platform::kScreenHeight));
-            while (y == box_.okY);
+            while (y == box_.ok.y);
             return mouseEv(Action(rnd(2)), int(rnd(platform::kScreenWidth)), y);
         }
         default:

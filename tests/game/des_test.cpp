@@ -1,4 +1,4 @@
-// The roll: frames, faces, clicks, slowing pauses and where the focus lands.
+// The roll: frames, faces on the screen, clicks, reseeds, slowing pauses and where the focus lands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,24 +22,36 @@ std::vector<Attente> waits(const std::vector<platform::Headless::Tone>& tones, s
 }
 
 TEST(Lancer, EachPauseEndsAtTheFirstTickPastItsBound) {
-    for (int frames : {10, 19}) {
+    // Every frame count: whether "less 0.001" moves a wait across a tick depends on it.
+    for (int frames = 10; frames <= 19; ++frames) {
         Partie p;
         p.f.Volet(4).Enabled = platform::True;
         const std::size_t from = p.hl.tones.size();
-        p.app.machine().scriptRandom(frames == 10 ? 0.0 : 0.95);
+        // The game's own pause of each frame, read as the next frame begins and after the last.
+        std::vector<double> attentes;
+        p.hl.onTone = [&](const platform::Headless::Tone& t) {
+            if (t.frequencyHz == 55 && p.hl.tones.size() - 1 > from) attentes.push_back(p.jeu.attente);
+        };
+        p.app.machine().scriptRandom((frames - 10) / 10.0 + 0.05);
         p.jeu.btcDes_Click();
+        attentes.push_back(p.jeu.attente);
         ASSERT_EQ(p.jeu.nbImages, frames);
         ASSERT_EQ(p.hl.tones.size() - from, std::size_t(2 * frames));
+        ASSERT_EQ(attentes.size(), std::size_t(frames));
         auto w = waits(p.hl.tones, from, p.hl.now());
         double nominal = 0;
         for (int k = 1; k <= frames; ++k) {
             const int image = k < frames ? k + 1 : 1;  // the load frame left the counter at 1
             const double bound = 0.4 / frames * image - 0.001;
-            nominal += bound;
+            EXPECT_DOUBLE_EQ(attentes[std::size_t(k - 1)], 0.4 / frames * image) << frames << " frame " << k;
+            nominal += attentes[std::size_t(k - 1)] - 0.001;
             EXPECT_EQ(w[k - 1].fin, finAttente(w[k - 1].debut, bound)) << frames << " frame " << k;
             EXPECT_GE(double(w[k - 1].fin - w[k - 1].debut) / 1e9, bound - kTick);
         }
-        EXPECT_NEAR(nominal, frames == 10 ? 2.19 : 3.981, 1e-9);
+        EXPECT_NEAR(nominal, 0.2 * (frames + 1) - 0.001 * frames, 1e-9) << frames;
+        if (frames == 10 || frames == 19) {
+            EXPECT_NEAR(nominal, frames == 10 ? 2.19 : 3.981, 1e-9);
+        }
         EXPECT_EQ(p.jeu.image, 1);
         EXPECT_EQ(p.jeu.premierVolet, 0);
         EXPECT_TRUE(p.f.btcSuivant.Enabled);
@@ -48,15 +60,58 @@ TEST(Lancer, EachPauseEndsAtTheFirstTickPastItsBound) {
     }
 }
 
-TEST(Lancer, EveryFrameClicksDieOneThenDieTwo) {
+// The face a die shows on the screen, told from its pips; 0 when they make no face.
+int faceALEcran(const Partie& p, int de) {
+    static const char* const kFaces[7] = {"", "4", "17", "147", "1267", "12467", "123567"};
+    const int dx[8] = {0, 1, 7, 1, 4, 7, 1, 7}, dy[8] = {0, 0, 0, 1, 1, 1, 2, 2};
+    const auto r = (de == 1 ? p.f.DE1 : p.f.DE2).screenRect();
+    std::string pips;
+    for (int k = 1; k <= 7; ++k)
+        if (p.cell(r.x + 1 + dx[k], r.y + 1 + dy[k]).ch == '*') pips += char('0' + k);
+    for (int face = 1; face <= 6; ++face)
+        if (pips == kFaces[face]) return face;
+    return 0;
+}
+
+TEST(Lancer, EachFrameShowsDieOneAndClicksBeforeDieTwoIsDrawn) {
     Partie p;
-    const std::size_t from = p.hl.tones.size();
+    const int frames = 10;
+    p.app.machine().scriptRandom(0.0);
+    // Faces that change at every frame: 1+4, 2+5, ... so that a die drawn early shows.
+    for (int k = 1; k <= frames; ++k)
+        p.app.machine().scriptRandom({(k - 1) % 6 / 6.0 + 0.01, (k + 2) % 6 / 6.0 + 0.01});
+    struct Vue {
+        double hz;
+        int64_t duree;
+        int de1, de2;        // the game's dice as the click sounds
+        int ecran1, ecran2;  // what the screen showed then
+    };
+    std::vector<Vue> vues;
+    p.hl.onTone = [&](const platform::Headless::Tone& t) {
+        vues.push_back({t.frequencyHz, t.durationNs, p.jeu.de1, p.jeu.de2, faceALEcran(p, 1), faceALEcran(p, 2)});
+    };
+    const int avant2 = faceALEcran(p, 2);
     p.jeu.btcDes_Click();
-    ASSERT_GE(p.hl.tones.size() - from, 20u);
-    for (std::size_t i = from; i < p.hl.tones.size(); ++i) {
-        EXPECT_EQ(p.hl.tones[i].frequencyHz, (i - from) % 2 == 0 ? 55 : 50);
-        EXPECT_NEAR(double(p.hl.tones[i].durationNs), 0.1 * kTick * 1e9, 1.0);
+    ASSERT_EQ(vues.size(), std::size_t(2 * frames));
+    int montre2 = avant2;  // die 2 as the last frame left it
+    for (int k = 1; k <= frames; ++k) {
+        const Vue &un = vues[std::size_t(2 * k - 2)], &deux = vues[std::size_t(2 * k - 1)];
+        EXPECT_EQ(un.hz, 55) << "frame " << k;
+        EXPECT_EQ(deux.hz, 50) << "frame " << k;
+        for (const Vue* v : {&un, &deux}) EXPECT_NEAR(double(v->duree), 0.1 * kTick * 1e9, 1.0);
+        // As die 1 clicks, the screen still shows the frame before.
+        EXPECT_EQ(un.ecran2, montre2) << "frame " << k;
+        // As die 2 clicks, die 1's new face is on the screen, and die 2 still shows the old one.
+        EXPECT_EQ(deux.ecran1, deux.de1) << "frame " << k;
+        EXPECT_EQ(deux.ecran2, montre2) << "frame " << k;
+        if (k > 1) {
+            EXPECT_NE(deux.de2, montre2) << "frame " << k;  // so that the check above can fail
+        }
+        montre2 = deux.de2;
     }
+    EXPECT_EQ(faceALEcran(p, 1), p.jeu.de1);
+    EXPECT_EQ(faceALEcran(p, 2), p.jeu.de2);
+    EXPECT_EQ(p.jeu.de1 * 10 + p.jeu.de2, 41);
 }
 
 TEST(Lancer, LoadFrameMakesNoPause) {
@@ -100,14 +155,68 @@ TEST(Lancer, WithNoShutterOpenTheFocusStays) {
     EXPECT_EQ(p.jeu.premierVolet, 0);  // a pending first shutter is forgotten
 }
 
-TEST(Lancer, FromCodeWhileTheButtonIsDisabledRollsAlike) {
-    Partie p;
-    ASSERT_FALSE(p.f.btcDes.Enabled);
-    const auto before = p.hl.tones.size();
-    p.jeu.btcDes_Click();
-    EXPECT_GE(p.hl.tones.size() - before, 20u);
-    EXPECT_GE(p.jeu.de1, 1);
-    EXPECT_LE(p.jeu.de1, 6);
+TEST(Lancer, FromCodeWhileTheButtonIsDisabledRollsAsAClickDoes) {
+    struct Lancer {
+        std::vector<std::pair<int64_t, double>> sons;  // from the roll's start
+        int de1, de2;
+        std::string ecran;
+        bool des, suivant;
+        int16_t premier;
+        bool focusSurVolet3;
+    };
+    auto lancer = [](bool parClic) {
+        Partie p;
+        p.f.Volet(3).Enabled = platform::True;
+        p.jeu.premierVolet = 5;
+        const int64_t debut = p.hl.now();
+        const std::size_t from = p.hl.tones.size();
+        if (parClic) {
+            p.f.btcDes.Enabled = platform::True;
+            p.click(p.f.btcDes);
+            p.run();
+        } else {
+            EXPECT_FALSE(p.f.btcDes.Enabled);
+            p.jeu.btcDes_Click();
+            p.run();  // the clock's tick that came due meanwhile, as after the click
+        }
+        Lancer l{{}, p.jeu.de1, p.jeu.de2, p.text(), p.f.btcDes.Enabled != 0, p.f.btcSuivant.Enabled != 0,
+                 p.jeu.premierVolet, p.f.Vantelo.focused() == &p.f.Volet(3)};
+        for (std::size_t i = from; i < p.hl.tones.size(); ++i)
+            l.sons.push_back({p.hl.tones[i].startNs - debut, p.hl.tones[i].frequencyHz});
+        return l;
+    };
+    const Lancer code = lancer(false), clic = lancer(true);
+    ASSERT_GE(code.sons.size(), 20u);
+    EXPECT_EQ(code.sons, clic.sons);
+    EXPECT_EQ(code.de1 * 10 + code.de2, clic.de1 * 10 + clic.de2);
+    EXPECT_EQ(code.ecran, clic.ecran);
+    for (const Lancer* l : {&code, &clic}) {
+        EXPECT_FALSE(l->des);
+        EXPECT_TRUE(l->suivant);
+        EXPECT_EQ(l->premier, 0);
+        EXPECT_TRUE(l->focusSurVolet3);
+    }
+}
+
+TEST(Lancer, EveryFrameReseedsFromTheTimeOfDay) {
+    // The same roll twice, the second time with the clock a tick further on after frame 5:
+    // the frames before are alike, those after differ.
+    auto faces = [](bool decaler) {
+        Partie p;
+        std::vector<int> vues;
+        p.hl.onTone = [&](const platform::Headless::Tone& t) {
+            if (t.frequencyHz != 50) return;
+            vues.push_back(p.jeu.de1 * 10 + p.jeu.de2);
+            if (decaler && vues.size() == 5) p.hl.advance(int64_t(kTick * 1e9));
+        };
+        p.jeu.btcDes_Click();
+        return vues;
+    };
+    const auto tel = faces(false), decale = faces(true);
+    ASSERT_EQ(tel.size(), decale.size());
+    ASSERT_GE(tel.size(), 10u);
+    EXPECT_EQ(std::vector<int>(tel.begin(), tel.begin() + 5), std::vector<int>(decale.begin(), decale.begin() + 5));
+    EXPECT_NE(std::vector<int>(tel.begin() + 5, tel.end()), std::vector<int>(decale.begin() + 5, decale.end()));
 }
 
 }  // namespace

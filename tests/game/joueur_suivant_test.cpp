@@ -45,6 +45,25 @@ TEST(FinDeTour, AddsTheOpenShuttersToTheScoreOfThePlayerWhoseTurnEnds) {
     }
 }
 
+TEST(FinDeTour, TheReopenedShuttersAndTheNewScoreShowBeforeTheDiceMove) {
+    Partie p;
+    commencer(p, Deux, 1, 1);
+    ouvrir(p, "5");
+    p.f.Vantelo.Refresh();
+    ASSERT_EQ(ouvertsALEcran(p), "5");
+    std::string volets = "-", score = "-";
+    p.hl.onTone = [&](const platform::Headless::Tone& t) {
+        if (t.frequencyHz != 55 || volets != "-") return;
+        volets = ouvertsALEcran(p);
+        score = texteALEcran(p, p.f.etiScore(1));
+    };
+    p.prochainLancer(2, 3);
+    p.hl.alt('s');
+    p.run();
+    EXPECT_EQ(volets, "123456789");
+    EXPECT_EQ(score, "5");
+}
+
 // One pass of joueurSuivant from a set board. Players are written as digits: "13" is 1 and 3.
 struct Passe {
     const char* nom;

@@ -73,16 +73,26 @@ TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
     EXPECT_GE(t.timers, timers + 1);
 }
 
-TEST(Machine, ReseedingTwiceInOneTickWithDrawsBetweenGivesNewNumbers) {
-    Headless hl;
-    Machine m(hl);
-    m.Randomize();
-    double a = m.Rnd();
-    m.Randomize();
-    double b = m.Rnd();
-    EXPECT_NE(a, b);
-    EXPECT_GE(a, 0.0);
-    EXPECT_LT(a, 1.0);
+TEST(Machine, ReseedsFromTheTimeOfDayKeepingPartOfTheState) {
+    // Alike at the same time of day, not a tick later.
+    Headless h1, h2, h3;
+    h3.advance(clock::tickStartNs(clock::absoluteTick(h3.now()) + 1) - h3.now());
+    Machine m1(h1), m2(h2), m3(h3);
+    double a[3];
+    int i = 0;
+    for (Machine* m : {&m1, &m2, &m3}) {
+        m->Rnd();
+        m->Randomize();
+        a[i++] = m->Rnd();
+    }
+    EXPECT_EQ(a[0], a[1]);
+    EXPECT_NE(a[0], a[2]);
+    // Twice in one tick with a draw between: the part kept has moved on, so new numbers.
+    m1.Randomize();
+    const double b = m1.Rnd();
+    EXPECT_NE(b, a[0]);
+    EXPECT_GE(b, 0.0);
+    EXPECT_LT(b, 1.0);
 }
 
 

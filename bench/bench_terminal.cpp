@@ -38,8 +38,6 @@ double cpuSeconds(pid_t pid) {
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
 [[noreturn]] void fail(const char* what, const PtySession& s) {
     std::fprintf(stderr, "bench_terminal: %s\n%s", what, s.dump().c_str());
     std::exit(1);
@@ -66,9 +64,7 @@ int main(int argc, char** argv) {
     const Launch l = Launch::of(bin);
     const auto start = Clock::now();
     PtySession s(l);
-    const bool complete = s.waitUntil([&] {
-        return s.rowHas(1, "VANTELO") && s.rowHas(20, "Commencer") && !blank(s.text(12, 22, 41));
-    });
+    const bool complete = s.waitUntil([&] { return board::windowUp(s); });
     const auto firstPicture = Clock::now();
     if (!complete) fail("no complete first picture", s);
     s.settle(milliseconds(150));

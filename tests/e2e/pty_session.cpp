@@ -16,6 +16,8 @@
 #include <utmp.h>
 #include <vterm.h>
 
+#include "platform/terminal/write_all.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -45,20 +47,6 @@ std::vector<std::string> environmentFor(const Launch& l) {
     env.push_back("LANG=" + l.lang);
     for (const auto& [k, v] : l.env) env.push_back(k + "=" + v);
     return env;
-}
-
-void writeAll(int fd, std::string_view s) {
-    while (!s.empty()) {
-        ssize_t w = ::write(fd, s.data(), s.size());
-        if (w < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                std::this_thread::sleep_for(milliseconds(1));
-                continue;
-            }
-            throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
-        }
-        s.remove_prefix(std::size_t(w));
-    }
 }
 
 // The part of the child that may only make async-signal-safe calls.
@@ -192,6 +180,8 @@ std::string RepeatExpander::feed(std::string_view in) {
     return out;
 }
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 PtySession::PtySession(const Launch& l) : cols_(l.cols), rows_(l.rows) {
     winsize ws{};
     ws.ws_col = (unsigned short)l.cols;
@@ -272,7 +262,10 @@ int PtySession::onTermProp(int prop, void* value, void* self) {
     return 1;
 }
 
-void PtySession::send(std::string_view bytes) { writeAll(master_, bytes); }
+void PtySession::send(std::string_view bytes) {
+    if (!platform::terminal::writeAll(master_, bytes))
+        throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
+}
 
 void PtySession::mouse(int col, int row, bool press, int button) {
     send("\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -62,6 +63,17 @@ private:
     std::string last_;  // the last character shown
     std::string utf8_;
 };
+
+class PtySession;
+
+// A way to end a program in a table of them, and the status it must end with.
+struct Ending {
+    const char* name;
+    std::function<void(PtySession&)> act;
+    int status;
+    int cols = 80, rows = 25;  // the terminal it runs on
+};
+void PrintTo(const Ending& e, std::ostream* os);
 
 class PtySession {
 public:

@@ -238,12 +238,6 @@ TEST(DemoClock, LocalTimeOfTheTimeZone) {
     }
 }
 
-struct Ending {
-    const char* name;
-    std::function<void(PtySession&)> act;
-    int status;
-};
-
 class DemoEnds : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(DemoEnds, TerminalRestored) {

@@ -18,37 +18,17 @@
 #include <utility>
 #include <vector>
 
-#include "pty_session.h"
-#include "vantelo_board.h"
+#include "vantelo_e2e.h"
 
 using namespace e2e;
 using namespace e2e::board;
 
 namespace {
 
-Launch game(int cols = 80, int rows = 25) { return Launch::of(VANTELO_BIN, cols, rows); }
-
-Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
-
 const Golden& golden() {
     static const std::optional<Golden> g = readGolden(VANTELO_GOLDEN);
     if (!g) throw std::runtime_error("cannot read " VANTELO_GOLDEN);
     return *g;
-}
-
-// The picture is complete once the date line, the last thing painted, is there.
-bool windowUp(const PtySession& s, Origin o = {}) {
-    return s.rowHas(o.y + 1, "VANTELO") && s.text(o.x + 26, o.y + 20, 13).find("Commencer") != std::string::npos &&
-           s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
-}
-
-bool windowInGame(const PtySession& s, Origin o = {}) {
-    return s.rowHas(o.y + 1, "VANTELO") && inGame(s, o) && s.cell(o.x + 79, o.y + 24).ch != U' ' &&
-           s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
-}
-
-void waitWindow(PtySession& s, Origin o = {}) {
-    ASSERT_TRUE(s.waitUntil([&] { return windowUp(s, o); })) << s.dump();
 }
 
 // Cells that differ from the golden picture, "x,y: got / want" each, and the screen.
@@ -96,16 +76,6 @@ std::string outside(const PtySession& s, Origin o) {
             if (c.ch != U' ' || c.back != 0) out << x << "," << y << " ";
         }
     return out.str();
-}
-
-void startGame(PtySession& s, Origin o = {}) {
-    s.send("\r");
-    ASSERT_TRUE(s.waitUntil([&] { return inGame(s, o); })) << s.dump();
-}
-
-void expectEnds(PtySession& s, int status) {
-    EXPECT_EQ(s.waitExit(), status) << s.dump();
-    EXPECT_EQ(s.restoreProblems(), "");
 }
 
 void expectSame(const std::string& differences) { EXPECT_TRUE(differences.empty()) << differences; }
@@ -170,9 +140,12 @@ TEST(VanteloGame, TwoPlayersByKeysAndMouse) {
         ASSERT_TRUE(waitRollOver(s)) << s.dump();
         for (int k = 1; k <= 9; ++k) EXPECT_TRUE(shutterOpen(s, k)) << k;
         s.click(kNextX, kButtonsMid);  // "Suivant"
-        ASSERT_TRUE(s.waitUntil([&] { return s.find("Le gagnant est le joueur 1 !").has_value(); })) << s.dump();
+        ASSERT_TRUE(s.waitUntil([&] {
+            const auto box = messageBox(s);
+            return box && box->lines == std::vector<std::string>{"Le gagnant est le joueur 1 !"};
+        })) << s.dump();
         s.send("\r");
-        ASSERT_TRUE(s.waitUntil([&] { return windowUp(s) && !s.find("Le gagnant"); })) << s.dump();
+        ASSERT_TRUE(s.waitUntil([&] { return windowUp(s) && !messageBox(s); })) << s.dump();
         EXPECT_TRUE(s.rowHas(kPlayersRow, "( ) VS ordi   (•) 2 joueurs")) << s.dump();
         for (int k = 1; k <= 9; ++k) EXPECT_FALSE(shutterOpen(s, k)) << k;
     }
@@ -342,13 +315,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 0, 4, true},
                       Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 8, 4, false}),
     [](const auto& p) { return std::string(p.param.name); });
-
-struct Ending {
-    const char* name;
-    std::function<void(PtySession&)> act;
-    int status;
-};
-void PrintTo(const Ending& p, std::ostream* os) { *os << p.name; }
 
 class VanteloEndsDuringRoll : public ::testing::TestWithParam<Ending> {};
 

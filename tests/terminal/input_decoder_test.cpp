@@ -27,6 +27,7 @@ void PrintTo(const InputEvent& e, std::ostream* os) {
 namespace {
 
 using namespace platform;
+using platform::terminal::InputDecoder;
 using namespace std::string_literals;
 using Events = std::vector<InputEvent>;
 using Action = MouseEvent::Action;

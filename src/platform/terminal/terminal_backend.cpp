@@ -20,9 +20,11 @@
 
 #include "platform/cp850.h"
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/terminal_check.h"
 #include "platform/terminal/terminal_messages.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_style.h"
+#include "platform/terminal/write_all.h"
 
 // Last: its macros (erase, clear, move, timeout...) would clash with the headers above.
 #define NCURSES_WIDECHAR 1
@@ -41,17 +43,6 @@ int64_t monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-void writeAll(int fd, std::string_view s) {
-    while (!s.empty()) {
-        ssize_t w = ::write(fd, s.data(), s.size());
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        s.remove_prefix(std::size_t(w));
-    }
 }
 
 // A terminfo string without its padding ("$<5>"): the handlers write it as it is.
@@ -99,7 +90,7 @@ struct TerminalBackend::State {
     explicit State(bool u) : utf8(u), decoder(u) {}
 
     bool utf8;
-    InputDecoder decoder;
+    terminal::InputDecoder decoder;
     SCREEN* term = nullptr;
     bool active = false;
     bool inputOpen = true;
@@ -308,7 +299,7 @@ TerminalBackend::TerminalBackend(ToneSink sink)
         capability("smcup") + capability("enacs") + capability("civis") + std::string(kMouseOn);
     terminal::enterProgramMode(programModes, leave, enter);
     s.active = true;
-    writeAll(STDOUT_FILENO, kMouseOn);
+    terminal::writeAll(STDOUT_FILENO, kMouseOn);
     s.resize();
 }
 
@@ -319,7 +310,7 @@ void TerminalBackend::restore() {
     if (!s.active) return;
     s.active = false;
     terminal::leftProgramMode();
-    writeAll(STDOUT_FILENO, kMouseOff);
+    terminal::writeAll(STDOUT_FILENO, kMouseOff);
     endwin();
     ::tcsetattr(STDIN_FILENO, TCSANOW, &s.shellModes);
     delscreen(s.term);

@@ -7,9 +7,6 @@
 
 namespace platform::terminal {
 
-// Why this process cannot run on its terminal, if it cannot: one line for stderr.
-std::optional<std::string> whyUnusable(bool utf8);
-
 // Shown instead of the screen while the terminal is smaller than 80 x 25: one
 // line when it fits in `cols`, else broken between its phrases (and cut, at worst).
 std::vector<std::string> tooSmallLines(int cols, int rows, bool utf8);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/terminal/write_all.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -28,21 +30,9 @@ constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL
 struct sigaction gPrevious[sizeof kAll / sizeof kAll[0]];
 bool gInstalled = false;
 
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;  // the terminal is gone: nothing left to restore
-        }
-        p += w;
-        n -= std::size_t(w);
-    }
-}
-
 void leaveNow() {
     if (!gActive) return;
-    writeAll(STDOUT_FILENO, gLeave, gLeaveLen);
+    writeAll(STDOUT_FILENO, {gLeave, gLeaveLen});
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gShellModes);
 }
 
@@ -88,7 +78,7 @@ void onStop(int) {
     catchStop();
     if (active && gActive) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
-        writeAll(STDOUT_FILENO, gEnter, gEnterLen);
+        writeAll(STDOUT_FILENO, {gEnter, gEnterLen});
         if (gWakeFd >= 0) (void)::write(gWakeFd, "C", 1);
     }
     errno = saved;

@@ -149,12 +149,15 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     const int row = *s.find("80 × 25 au moins");
     EXPECT_GT(row, 5);  // centred
     EXPECT_LT(row, 15);
-    s.click(10, 10);  // nothing of the screen is there to be clicked
-    s.send("k");
+    // Nothing of the screen shows: neither clicks nor keys reach the program.
+    s.click(10, 10);
+    s.send("kq");
     s.resize(80, 25);
-    waitEvents(s, "touche k (1)");
+    waitEvents(s, "aucun (0)");
     EXPECT_EQ(glyph(s, 0, 0), "╔");
     EXPECT_FALSE(s.find("Agrandissez"));
+    s.send("k");
+    waitEvents(s, "touche k (1)");
 
     s.resize(100, 30);
     // The redraw may arrive in several reads: wait for the whole of it.
@@ -166,7 +169,11 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     ASSERT_TRUE(s.waitUntil([&] { return s.find("(actuellement 79 × 30)").has_value(); })) << s.dump();
     EXPECT_FALSE(s.find("Règle"));
     s.send("q");
-    EXPECT_EQ(s.waitExit(), 0);
+    s.settle(milliseconds(200));
+    EXPECT_FALSE(s.exited());
+    s.send("\x03");  // Ctrl+C still ends it
+    EXPECT_EQ(s.waitExit(), 130);
+    EXPECT_EQ(s.restoreProblems(), "");
 }
 
 TEST(DemoMouse, ClicksArriveAtScreenCells) {

@@ -233,7 +233,7 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
     ASSERT_TRUE(s.waitUntil([&] { return s.find("Agrandissez le terminal") && s.find("(actuellement 40 × 10)"); }))
         << s.dump();
     EXPECT_FALSE(s.find("VANTELO"));
-    // Nothing on screen to click; the keys still work: Enter starts a game nobody sees.
+    // Nothing on screen to click or to type at: Enter and clicks go nowhere, no game starts unseen.
     s.click(5, 5);
     s.send("\r");
     for (auto [cols, rows] : {std::pair{30, 8}, {1, 1}, {79, 25}}) {
@@ -244,13 +244,16 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
         } else {
             s.settle(milliseconds(100));
         }
+        s.send("\r");
         EXPECT_FALSE(s.exited());
     }
     s.resize(80, 25);
-    ASSERT_TRUE(s.waitUntil([&] { return windowInGame(s); })) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
     EXPECT_FALSE(s.find("Agrandissez"));
-    ASSERT_TRUE(waitRollOver(s)) << s.dump();
-    expectSame(differences(s, {}, changesInGame, changesInGame));
+    s.settle(milliseconds(300));
+    EXPECT_FALSE(inGame(s)) << s.dump();
+    expectSame(differences(s, {}, randomOrDated, never));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));  // the keys work again
     s.send("\x1b");
     expectEnds(s, 0);
 }

@@ -13,13 +13,9 @@
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "emulator.h"
 
 namespace e2e {
-
-// One character as UTF-8.
-std::string utf8Of(char32_t u);
 
 using std::chrono::milliseconds;
 // Generous: sanitizer builds on a busy two-core machine are slow.
@@ -30,6 +26,7 @@ struct Launch {
     int cols = 80, rows = 25;
     std::string term = "xterm-256color";  // empty: TERM unset
     std::string lang = "C.UTF-8";         // LANG; the LC_* variables are unset
+    bool latin1 = false;                  // the terminal shows Latin-1, as for an 8-bit locale
     std::vector<std::pair<std::string, std::string>> env;  // added to the rest of ours
     bool stdinTty = true;        // false: stdin is /dev/null
     bool captureStderr = false;  // stderr into a pipe, read by stderrText()
@@ -44,24 +41,6 @@ struct Launch {
         l.rows = rows;
         return l;
     }
-};
-
-struct CellView {
-    char32_t ch = U' ';
-    int fore = -1, back = -1;  // palette index; -1 is the terminal's default colour
-    bool bold = false, reverse = false;
-};
-
-// Spells out the terminal's repeat sequence, for an emulator that gets it wrong.
-class RepeatExpander {
-public:
-    std::string feed(std::string_view bytes);
-
-private:
-    enum class State { Ground, Escape, EscapeMore, Csi, String, StringEscape } state_ = State::Ground;
-    std::string held_;  // a control sequence not yet complete
-    std::string last_;  // the last character shown
-    std::string utf8_;
 };
 
 class PtySession;
@@ -118,9 +97,9 @@ public:
     bool waitStopped(milliseconds timeout = kPatience);
 
     // What the terminal looks like to the next program.
-    bool altScreen() const { return altScreen_; }
-    bool cursorVisible() const { return cursorVisible_; }
-    int mouseMode() const { return mouseMode_; }
+    bool altScreen() const { return emulator_.altScreen(); }
+    bool cursorVisible() const { return emulator_.cursorVisible(); }
+    int mouseMode() const { return emulator_.mouseMode(); }
     termios modes() const;
     // Empty when the terminal is as a shell wants it; otherwise what is wrong.
     std::string restoreProblems() const;
@@ -135,14 +114,9 @@ private:
     int cols_, rows_;
     std::size_t bytes_ = 0;
     std::optional<int> status_;
-    RepeatExpander repeats_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    bool altScreen_ = false, cursorVisible_ = true;
-    int mouseMode_ = 0;
+    Emulator emulator_;
 
     void reap(bool block);
-    static int onTermProp(int prop, void* value, void* self);
 };
 
 }  // namespace e2e

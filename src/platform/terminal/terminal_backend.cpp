@@ -168,7 +168,7 @@ TerminalBackend::TerminalBackend(ToneSink sink) : sink_(std::move(sink)) {
     const terminal::Capabilities& c = s.renderer.caps();
     s.leave = "\x18" /* cancels a sequence cut short */ + std::string(kMouseOff) + c.rmacs + c.sgr0 + c.cnorm +
               (c.rmcup.empty() ? c.clear : c.rmcup);
-    s.enter = c.smcup + c.enacs + c.civis + std::string(kMouseOn);
+    s.enter = c.smcup + c.civis + std::string(kMouseOn);  // the renderer chooses the character sets
     // Until the first update has gone out there is only the tty's modes to put back.
     terminal::enterProgramMode(s.programModes, {}, {});
     s.active = true;

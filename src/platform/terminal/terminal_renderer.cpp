@@ -91,6 +91,9 @@ void Renderer::repaint(int cols, int rows, std::string& out) {
     shown_.assign(std::size_t(cols) * std::size_t(rows), Shown{});
     cursor_.known = false;
     painted_ = true;
+    // Foreign output may have left another character set chosen.
+    out += caps_.enacs + caps_.rmacs;
+    charset_ = Charset::Normal;
     if (caps_.clear.empty()) return;  // every cell gets written
     const AnsiStyle blank = styles_[0x07];
     const bool erasedBlank = caps_.colours == 0 || caps_.eraseInColour;

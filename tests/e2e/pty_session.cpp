@@ -185,6 +185,11 @@ std::size_t PtySession::pump() {
     return got;
 }
 
+bool PtySession::waitReadable(milliseconds timeout) {
+    pollfd p{master_, POLLIN, 0};
+    return ::poll(&p, 1, int(timeout.count())) > 0 && (p.revents & POLLIN);
+}
+
 bool PtySession::waitUntil(const std::function<bool()>& done, milliseconds timeout) {
     const auto end = Clock::now() + timeout;
     for (;;) {

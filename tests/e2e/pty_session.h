@@ -74,6 +74,8 @@ public:
 
     // Takes in what the program wrote so far; returns the byte count.
     std::size_t pump();
+    // Waits until the program has written something not taken in yet; false after `timeout`.
+    bool waitReadable(milliseconds timeout);
     // Pumps until `done` holds; false after `timeout`.
     bool waitUntil(const std::function<bool()>& done, milliseconds timeout = kPatience);
     bool waitForText(int row, std::string_view utf8, milliseconds timeout = kPatience);

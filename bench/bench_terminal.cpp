@@ -140,6 +140,7 @@ struct Burst {
     std::size_t bytes;
     int bound;
     bool diceOnly;  // nothing changed but cells inside the dice
+    int dice;       // how many dice changed: one update each
     long writes;    // write() calls that made it
     bool counted;   // ... for sure: no write came while it was being read
 };
@@ -161,13 +162,15 @@ public:
             s_.pump();
             const long after = writeCalls(s_.pid());
             Picture now = picture(s_);
-            bool diceOnly = true;
-            for (int i = 0; i < kCols * kRows; ++i)
-                if (!same(now[std::size_t(i)], shown_[std::size_t(i)]) && !board::insideDie(i % kCols, i / kCols))
-                    diceOnly = false;
+            bool diceOnly = true, changed[2] = {false, false};
+            for (int i = 0; i < kCols * kRows; ++i) {
+                if (same(now[std::size_t(i)], shown_[std::size_t(i)])) continue;
+                if (!board::insideDie(i % kCols, i / kCols)) diceOnly = false;
+                changed[i % kCols < board::kDieLeft[1] ? 0 : 1] = true;
+            }
             const double at = std::chrono::duration<double>(Clock::now() - start_).count();
-            bursts.push_back({at, s_.bytesRead() - before, bound_.cost(shown_, now), diceOnly, writes - writes_,
-                              counted_ && after == writes});
+            bursts.push_back({at, s_.bytesRead() - before, bound_.cost(shown_, now), diceOnly,
+                              int(changed[0]) + int(changed[1]), writes - writes_, counted_ && after == writes});
             counted_ = after == writes;
             writes_ = writes;
             shown_ = std::move(now);
@@ -301,9 +304,9 @@ int main(int argc, char** argv) {
             dieLate.push_back(late[k]);
             dieLateAlone.push_back(alone[k]);
             if (roll[k].counted) {
-                ++dieCounted;
+                dieCounted += std::size_t(roll[k].dice);
                 dieWrites += roll[k].writes;
-                dieWritesMost = std::max(dieWritesMost, roll[k].writes);
+                dieWritesMost = std::max(dieWritesMost, roll[k].writes - roll[k].dice + 1);
             }
         }
         rollBytes.push_back(bytes);

@@ -145,6 +145,11 @@ void PtySession::send(std::string_view bytes) {
         throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
 }
 
+void PtySession::foreignOutput(std::string_view bytes) {
+    if (!platform::terminal::writeAll(slave_, bytes))
+        throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
+}
+
 void PtySession::mouse(int col, int row, bool press, int button) {
     send("\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
          (press ? "M" : "m"));

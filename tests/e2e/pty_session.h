@@ -66,6 +66,8 @@ public:
     int rows() const { return rows_; }
 
     void send(std::string_view bytes);
+    // Another program writing to the same terminal.
+    void foreignOutput(std::string_view bytes);
     // SGR mouse reports at a terminal cell, 0-based.
     void mouse(int col, int row, bool press, int button = 0);
     void click(int col, int row, int button = 0);

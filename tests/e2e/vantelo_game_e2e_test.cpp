@@ -25,40 +25,6 @@ using namespace e2e::board;
 
 namespace {
 
-const Golden& golden() {
-    static const std::optional<Golden> g = readGolden(VANTELO_GOLDEN);
-    if (!g) throw std::runtime_error("cannot read " VANTELO_GOLDEN);
-    return *g;
-}
-
-// Cells that differ from the golden picture, "x,y: got / want" each, and the screen.
-// `glyphSkip` and `colourSkip` leave a cell's glyph or colours out of the comparison.
-template <typename GlyphSkip, typename ColourSkip>
-std::string differences(const PtySession& s, Origin o, GlyphSkip glyphSkip, ColourSkip colourSkip) {
-    const Golden& g = golden();
-    std::ostringstream out;
-    int wrong = 0;
-    for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x) {
-            const CellView c = s.cell(o.x + x, o.y + y);
-            const int a = g.attrs[y][x];
-            const bool glyphOk = glyphSkip(x, y) || c.ch == g.glyphs[y][x];
-            const bool colourOk = colourSkip(x, y) || (c.fore == ansiOf(a & 15) && c.back == ansiOf(a >> 4));
-            if (glyphOk && colourOk) continue;
-            if (wrong++ < 20)
-                out << x << "," << y << ": U+" << std::hex << uint32_t(c.ch) << " " << std::dec << c.fore << "/"
-                    << c.back << ", want U+" << std::hex << uint32_t(g.glyphs[y][x]) << " " << std::dec
-                    << ansiOf(a & 15) << "/" << ansiOf(a >> 4) << "\n";
-        }
-    if (wrong > 20) out << "... " << wrong << " cells in all\n";
-    return wrong ? out.str() + s.dump() : "";
-}
-
-bool dateLine(int x, int y) { return y == kDateRow && x >= kDateLeft && x < kDateLeft + kDateWidth; }
-bool randomOrDated(int x, int y) { return insideDie(x, y) || dateLine(x, y); }
-bool never(int, int) { return false; }
-bool always(int, int) { return true; }
-
 // What a game in progress changes: the dice, the date and the clock, the shutters,
 // the players' row, the buttons' focus and captions, the player number.
 bool changesInGame(int x, int y) {
@@ -77,8 +43,6 @@ std::string outside(const PtySession& s, Origin o) {
         }
     return out.str();
 }
-
-void expectSame(const std::string& differences) { EXPECT_TRUE(differences.empty()) << differences; }
 
 int scoreOf(const PtySession& s, int player) {
     const std::string t = s.text(21 + 14 * (player - 1), kPlayersRow, 4);

@@ -299,8 +299,20 @@ struct InputDecoding {
         if (b < 0x80) return {1, control(b)};
         if (utf8) return utf8Char(s);
         if (b < 0xA0) return {1};
-        const int c = unicodeToCp850(b);  // Latin-1 is the first 256 code points
-        return {1, c >= 0 ? std::optional(charEvent(c)) : std::nullopt};
+        return {1, character(b)};  // Latin-1 is the first 256 code points
+    }
+
+    // A character above ASCII. Terminals that send Meta as the eighth bit turn Alt+R into
+    // 0xF2 (U+00F2 in UTF-8): letters and digits with that bit are Alt and the letter.
+    static std::optional<InputEvent> character(char32_t u) {
+        const bool meta = (u >= 0xB0 && u <= 0xB9) || (u >= 0xC1 && u <= 0xDA) || (u >= 0xE1 && u <= 0xFA);
+        if (meta) {
+            InputEvent e = charEvent(int(u & 0x7F));
+            e.key.alt = true;
+            return e;
+        }
+        const int c = unicodeToCp850(u);
+        return c >= 0 ? std::optional(charEvent(c)) : std::nullopt;
     }
 
     static std::optional<InputEvent> control(uint8_t b) {
@@ -319,8 +331,7 @@ struct InputDecoding {
     static Decoded utf8Char(std::string_view s) {
         const Utf8Char c = decodeUtf8(s);
         if (c.status != Utf8Char::Status::Ok) return {c.used};
-        const int b = unicodeToCp850(c.code);
-        return {c.used, b >= 0 ? std::optional(charEvent(b)) : std::nullopt};
+        return {c.used, character(c.code)};
     }
 
     static Decoded withAlt(Decoded d) {

@@ -109,10 +109,11 @@ void installSignalHandlers(int wakeFd, const termios& shellModes) {
     for (int s : kAll) sigaddset(&sa.sa_mask, s);  // one way out at a time
     sa.sa_handler = onExitSignal;
     for (int s : kExitSignals) {
-        // A program started with SIGHUP ignored (nohup) keeps it ignored.
+        // A program started with SIGHUP ignored (nohup) keeps it ignored; Ctrl+C ends
+        // it all the same, started as a background job or not: it owns the terminal.
         struct sigaction old {};
         ::sigaction(s, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) continue;
+        if (old.sa_handler == SIG_IGN && s != SIGINT) continue;
         ::sigaction(s, &sa, nullptr);
     }
     struct sigaction crash {};

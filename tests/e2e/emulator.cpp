@@ -26,7 +26,7 @@ std::string utf8Of(char32_t u) {
 }
 
 // libvterm 0.1.4 leaves the cursor pending a wrap after a repeat (CSI n b) that
-// ends one column short of the margin, so curses' bottom-right corner lands on the
+// ends one column short of the margin, so a bottom-right corner written that way lands on the
 // next line and scrolls. Real terminals do not: the repeats are spelt out here.
 std::string RepeatExpander::feed(std::string_view in) {
     std::string out;

@@ -5,6 +5,7 @@
 #include <array>
 #include <csignal>
 #include <ctime>
+#include <ostream>
 #include <thread>
 
 #include "pty_session.h"
@@ -15,7 +16,8 @@ namespace {
 
 Launch demo(int cols = 80, int rows = 25) { return Launch::of(DEMO_BIN, cols, rows); }
 
-// Curses paints from the top: once the bottom-right corner shows, the picture is complete.
+// A picture comes in one write, which a read may cut: once the bottom-right corner
+// shows, it is complete.
 void waitPicture(PtySession& s, int ox = 0, int oy = 0) {
     ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(oy + 22, "Dernier :") && s.cell(ox + 79, oy + 24).ch != U' '; }))
         << s.dump();
@@ -30,6 +32,7 @@ std::string glyph(const PtySession& s, int x, int y) { return s.text(x, y, 1); }
 struct Placement {
     int cols, rows, ox, oy;
 };
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.cols << "x" << p.rows; }
 
 class DemoPlacement : public ::testing::TestWithParam<Placement> {};
 
@@ -66,6 +69,7 @@ struct Colouring {
     int fore, back;
     bool bold, reverse;
 };
+void PrintTo(const Colouring& c, std::ostream* os) { *os << c.term << " row " << c.y; }
 
 class DemoColours : public ::testing::TestWithParam<Colouring> {};
 
@@ -108,6 +112,7 @@ struct Plain {
     const char* lang;
     const char* term;
 };
+void PrintTo(const Plain& p, std::ostream* os) { *os << p.lang << " on " << p.term; }
 
 class DemoPlainLocale : public ::testing::TestWithParam<Plain> {};
 
@@ -285,7 +290,7 @@ TEST(DemoStop, CtrlZGivesTheTerminalBackAndContinueRedraws) {
     waitPicture(s, 10, 2);
     EXPECT_EQ(glyph(s, 10, 2), "╔");
     EXPECT_EQ(s.text(12, 4, 5), "Règle");
-    // Curses' idea of the current colours must have survived the reset behind its back.
+    // The renderer's idea of the current colours must have survived the reset behind its back.
     for (auto [x, y, fore, back] : {std::array{11, 3, 7, 4}, {12, 5, 15, 1}, {12, 6, 0, 7}, {0, 0, 7, 0}, {99, 29, 7, 0}}) {
         EXPECT_EQ(s.cell(x, y).fore, fore) << x << "," << y;
         EXPECT_EQ(s.cell(x, y).back, back) << x << "," << y;
@@ -304,6 +309,7 @@ struct Refusal {
     bool stdinTty;
     const char* term;
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class DemoRefuses : public ::testing::TestWithParam<Refusal> {};
 

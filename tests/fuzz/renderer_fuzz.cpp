@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cols = 70 + in.next() % 40;
             rows = 20 + in.next() % 12;
             shown.resize(cols, rows);
+            renderer.forget();  // as the backend does on every SIGWINCH: a resize may move what shows
             break;
         default: {
             // A run of cells, short mostly, in one row.

@@ -88,7 +88,7 @@ void atExit() { leaveNow(); }
 
 void copyInto(char* dst, std::size_t cap, std::size_t& len, std::string_view s) {
     len = std::min(s.size(), cap);
-    std::memcpy(dst, s.data(), len);
+    if (len > 0) std::memcpy(dst, s.data(), len);
 }
 
 }  // namespace

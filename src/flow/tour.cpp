@@ -53,7 +53,8 @@ void Jeu::joueurSuivant() {
         }
         if (f.etiNumJoueur.Caption != "1") return;
 
-        // End of a round. A mark is -1, so the players plus their marks count those still under 45.
+        // End of a round. Those still under the limit, as the rules count them: nbJoueurs plus
+        // the four marks of limiteAtteinte, each -1 for a player who reached 45 and 0 otherwise.
         const int sousLimite =
             nbJoueurs + limiteAtteinte(1) + limiteAtteinte(2) + limiteAtteinte(3) + limiteAtteinte(4);
         if (sousLimite == 0) {

@@ -199,24 +199,29 @@ TEST(Lancer, FromCodeWhileTheButtonIsDisabledRollsAsAClickDoes) {
 }
 
 TEST(Lancer, EveryFrameReseedsFromTheTimeOfDay) {
-    // The same roll twice, the second time with the clock a tick further on after frame 5:
-    // the frames before are alike, those after differ.
-    auto faces = [](bool decaler) {
+    // The same roll again with the clock a tick further on after frame k, for every k: the
+    // frames up to k are alike, and frame k + 1 already differs, being reseeded from another time.
+    auto faces = [](std::size_t decalerApres) {
         Partie p;
         std::vector<int> vues;
         p.hl.onTone = [&](const platform::Headless::Tone& t) {
             if (t.frequencyHz != 50) return;
             vues.push_back(p.jeu.de1 * 10 + p.jeu.de2);
-            if (decaler && vues.size() == 5) p.hl.advance(int64_t(kTick * 1e9));
+            if (vues.size() == decalerApres) p.hl.advance(int64_t(kTick * 1e9));
         };
         p.jeu.btcDes_Click();
         return vues;
     };
-    const auto tel = faces(false), decale = faces(true);
-    ASSERT_EQ(tel.size(), decale.size());
+    const auto tel = faces(0);
     ASSERT_GE(tel.size(), 10u);
-    EXPECT_EQ(std::vector<int>(tel.begin(), tel.begin() + 5), std::vector<int>(decale.begin(), decale.begin() + 5));
-    EXPECT_NE(std::vector<int>(tel.begin() + 5, tel.end()), std::vector<int>(decale.begin() + 5, decale.end()));
+    for (std::size_t k = 1; k < tel.size(); ++k) {
+        const auto decale = faces(k);
+        ASSERT_EQ(decale.size(), tel.size()) << "shifted after frame " << k;
+        EXPECT_EQ(std::vector<int>(decale.begin(), decale.begin() + long(k)),
+                  std::vector<int>(tel.begin(), tel.begin() + long(k)))
+            << "shifted after frame " << k;
+        EXPECT_NE(decale[k], tel[k]) << "shifted after frame " << k;
+    }
 }
 
 }  // namespace

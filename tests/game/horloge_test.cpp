@@ -104,7 +104,9 @@ TEST(Horloge, APauseAcrossMidnightStillEnds) {
     Partie p(2026, 12, 31, 23, 59, 59);
     p.hl.advance(900'000'000);  // 0.1 s before midnight
     p.f.Volet(2).Enabled = platform::True;
-    p.jeu.btcDes_Click();        // its pauses span midnight
+    // A pause that never ends meets Ctrl+C a minute on, rather than hang the suite.
+    p.hl.breakAt(p.hl.now() + 60'000'000'000LL);
+    EXPECT_NO_THROW(p.jeu.btcDes_Click());  // its pauses span midnight
     EXPECT_EQ(p.f.Vantelo.focused(), &p.f.Volet(2));
     p.jeu.MinDteHre_Timer();
     EXPECT_EQ(platform::toUtf8(p.f.etiDteHre.Caption).substr(0, 23), "Vendredi 1 Janvier 2027");

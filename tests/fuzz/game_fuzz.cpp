@@ -52,7 +52,7 @@ struct Run {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run run;
-    platform::InputDecoder decoder(true);
+    platform::terminal::InputDecoder decoder(true);
     int64_t t = run.hl.now();
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {

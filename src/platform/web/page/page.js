@@ -38,6 +38,12 @@ var VanteloPage = (function () {
     screenEl.appendChild(row);
     rows.push(row);
   }
+  // 80 cells of the font as the browser lays them out, for the rows' fixed width.
+  var probe = document.createElement('span');
+  probe.className = 'probe';
+  probe.setAttribute('aria-hidden', 'true');
+  probe.textContent = '\u2500'.repeat(WIDTH);
+  screenEl.appendChild(probe);
 
   // ---- display
 
@@ -105,6 +111,7 @@ var VanteloPage = (function () {
     var rowPx = Math.max(2, Math.floor(Math.min(byHeight, byWidth)));
     screenEl.style.setProperty('--row', rowPx + 'px');
     screenEl.style.setProperty('--font', (rowPx * EM_PER_ROW).toFixed(3) + 'px');
+    screenEl.style.setProperty('--width', probe.getBoundingClientRect().width + 'px');
   }
 
   // ---- input

@@ -71,26 +71,28 @@ class Meter:
         self.page, self.pid = page, browser_pid
 
     def __enter__(self):
-        self.tasks, self.script = self.task_seconds()
+        self.before = self.task_seconds()
         self.procs = tree_cpu(self.pid)
         self.t0 = time.monotonic()
         return self
 
     def __exit__(self, *exc):
         self.wall = time.monotonic() - self.t0
-        tasks, script = self.task_seconds()
-        self.tasks, self.script = tasks - self.tasks, script - self.script
+        after = self.task_seconds()
+        self.tasks, self.script, self.layout, self.style = (a - b for a, b in zip(after, self.before))
         self.procs = cpu_between(self.procs, tree_cpu(self.pid))
 
     def task_seconds(self):
-        """The main thread's time in tasks, and in scripts (the program and the page's own)."""
+        """The main thread's time in tasks; in scripts (the program and the page's own), in
+        layout and in style; the rest of it is mostly painting and handing frames over."""
         metrics = {m["name"]: m["value"] for m in self.page.cdp("Performance.getMetrics")["metrics"]}
-        return metrics["TaskDuration"], metrics["ScriptDuration"]
+        return tuple(metrics[k] for k in ("TaskDuration", "ScriptDuration", "LayoutDuration", "RecalcStyleDuration"))
 
     def report(self, what, target):
         return (f"CPU {what}: {100 * self.tasks / self.wall:.2f} % of the page's main thread "
                 f"({self.tasks:.3f} s over {self.wall:.1f} s; target under {target} %), of which scripts "
-                f"{100 * self.script / self.wall:.2f} %; all of Chromium's processes {100 * self.procs / self.wall:.2f} %")
+                f"{100 * self.script / self.wall:.2f} %, layout {100 * self.layout / self.wall:.2f} %, style "
+                f"{100 * self.style / self.wall:.2f} %; all of Chromium's processes {100 * self.procs / self.wall:.2f} %")
 
 
 def sizes():

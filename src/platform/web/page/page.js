@@ -251,6 +251,8 @@ var VanteloPage = (function () {
   if (navigator.keyboard && navigator.keyboard.getLayoutMap)
     navigator.keyboard.getLayoutMap().then(function (map) { layout = map; }, function () {});
   if (document.fonts) document.fonts.ready.then(fit);
+  // A font that comes late changes the width of 80 cells.
+  if (document.fonts) document.fonts.addEventListener('loadingdone', fit);
   fit();
 
   return {

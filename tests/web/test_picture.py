@@ -45,6 +45,17 @@ class FirstPicture(webtest.PageTest):
                 x += n
             self.assertEqual(row, want, f"row {y}")
 
+    def test_the_screen_copies_as_its_rows_of_text(self):
+        self.open()
+        copied = self.driver.execute_script("""
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById('screen'));
+            const selection = getSelection();
+            selection.removeAllRanges();
+            selection.addRange(range);
+            return selection.toString();""")
+        self.assertEqual(copied.split("\n"), self.page.screen(colours=False).text)
+
     def test_only_changed_cells_are_rewritten(self):
         self.open()
         # Watch the page for a few clock ticks: only the time of day changes.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -344,6 +346,37 @@ TEST(Val, ReadsTheLeadingNumber) {
 TEST(Val, ReadsWhatStrWrites) {
     for (double v : {0.0, 7.0, -3.0, 0.5, -0.25, 123456.8, 1e15, 1.5e-5})
         EXPECT_DOUBLE_EQ(val(str(v)), v) << v;
+}
+
+// The terminal program runs under the user's locale: a decimal comma there must change
+// neither reading nor writing. The locale is built for the test when the machine has none.
+TEST(Val, SameUnderADecimalCommaLocale) {
+    const char* name = "fr_FR.UTF-8";
+    const std::string dir = testing::TempDir() + "vantelo-locale";
+    auto use = [&](const char* path) {
+        if (path) ::setenv("LOCPATH", path, 1);
+        const bool ok = std::setlocale(LC_NUMERIC, name) != nullptr;
+        ::unsetenv("LOCPATH");
+        return ok;
+    };
+    if (!use(nullptr) && !use(dir.c_str())) {
+        const std::string make = "mkdir -p '" + dir + "' && localedef -i fr_FR -f UTF-8 '" + dir + "/" + name +
+                                 "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) == 0) use(dir.c_str());
+    }
+    if (std::string(std::localeconv()->decimal_point) != ",") {
+        std::setlocale(LC_NUMERIC, "C");
+        GTEST_SKIP() << "no locale with a decimal comma (localedef failed)";
+    }
+    const double readComma = val("2,5");
+    const double readPoint = val("-1.25e2");
+    const std::string written = str(0.5) + "|" + str(-1234.567) + "|" + str(1.5e-5);
+    double roundTrip = val(str(123456.8));
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(readComma, 2);  // a comma ends the number, as anywhere else
+    EXPECT_EQ(readPoint, -125);
+    EXPECT_EQ(written, " .5|-1234.567| 1.5E-05");
+    EXPECT_DOUBLE_EQ(roundTrip, 123456.8);
 }
 
 // ---- random numbers --------------------------------------------------------

@@ -1,10 +1,9 @@
 #include "platform/services/convert.h"
 
-#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 namespace platform {
@@ -54,20 +53,21 @@ double val(std::string_view s) {
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
 
-    // Rebuilt in a plain form so that from_chars (locale-free) reads it.
+    // Rebuilt in a plain form for strtod, with the locale's decimal point: the terminal
+    // program runs under the user's locale, where the point may be a comma.
+    const char* localePoint = std::localeconv()->decimal_point;
+    const std::string point = localePoint && *localePoint ? localePoint : ".";
     std::string number;
-    int digitCount = 0, intDigits = 0, firstNonzero = -1;
+    int digitCount = 0;
     bool seenPoint = false;
     for (; i < s.size(); ++i) {
         const char c = s[i];
         if (c >= '0' && c <= '9') {
-            if (c != '0' && firstNonzero < 0) firstNonzero = digitCount;
             ++digitCount;
-            if (!seenPoint) ++intDigits;
             number += c;
         } else if (c == '.' && !seenPoint) {
             seenPoint = true;
-            number += c;
+            number += point;
         } else {
             break;
         }
@@ -83,15 +83,8 @@ double val(std::string_view s) {
         if (j > expDigits) number += exponent;
     }
 
-    double result = 0;
-    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), result);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow or underflow: tell them apart by where the leading digit lands.
-        const auto e = number.find('e');
-        const long long shift = e == std::string::npos ? 0 : std::atoll(number.c_str() + e + 1);
-        result = intDigits - firstNonzero + shift > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    // Overflow gives infinity and underflow zero (or a denormal), as wanted; errno is not needed.
+    const double result = std::strtod(number.c_str(), nullptr);
     return negative ? -result : result;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/services/random.h"
 
-#include <bit>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -23,7 +23,10 @@ double Random::next() {
 void Random::reseed(float seed) {
     // The game seeds with the time of day, which often repeats between frames;
     // keeping the lower half keeps those reseeds from replaying old numbers.
-    const uint64_t hash = mix(std::bit_cast<uint32_t>(seed) + kGolden) >> 32;
+    uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof seed);
+    std::memcpy(&bits, &seed, sizeof bits);
+    const uint64_t hash = mix(bits + kGolden) >> 32;
     state_ = (hash << 32) | (state_ & 0xFFFF'FFFFull);
 }
 

@@ -1,0 +1,37 @@
+// The program's imports: each hands over to the page (page.js, the global VanteloPage).
+// vt_sleep and vt_wait give the thread back to the browser until their time or input.
+mergeInto(LibraryManager.library, {
+  vt_now_ms: function () {
+    return VanteloPage.nowMs();
+  },
+  vt_monotonic_ms: function () {
+    return performance.now();
+  },
+  vt_sleep__deps: ['$Asyncify'],
+  vt_sleep: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      VanteloPage.sleep(ms, wakeUp);
+    });
+  },
+  vt_wait__deps: ['$Asyncify'],
+  vt_wait: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      VanteloPage.waitInput(ms, wakeUp);
+    });
+  },
+  vt_poll: function (event) {
+    return VanteloPage.poll(HEAP32, event >> 2);
+  },
+  vt_row: function (y, text, attrs) {
+    VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + 80));
+  },
+  vt_tone: function (hz, ms) {
+    VanteloPage.tone(hz, ms);
+  },
+  vt_end: function (status) {
+    VanteloPage.ended(status);
+  },
+  vt_fail: function (message) {
+    VanteloPage.failed(UTF8ToString(message));
+  },
+});

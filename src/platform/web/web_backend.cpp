@@ -1,0 +1,131 @@
+#include "platform/web/web_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/cp850.h"
+
+// The page's side, in library_vantelo.js.
+extern "C" {
+double vt_now_ms();
+double vt_monotonic_ms();
+void vt_sleep(double ms);
+void vt_wait(double ms);  // until input comes, or ms (negative: no limit)
+int vt_poll(int32_t* event);
+void vt_row(int y, const char* utf8, const uint8_t* attrs);
+void vt_tone(double hz, double ms);
+}
+
+namespace platform {
+
+namespace {
+
+std::string utf8Of(char32_t u) {
+    std::string s;
+    if (u < 0x80) {
+        s += char(u);
+    } else if (u < 0x800) {
+        s += char(0xC0 | (u >> 6));
+        s += char(0x80 | (u & 0x3F));
+    } else {
+        s += char(0xE0 | (u >> 12));
+        s += char(0x80 | ((u >> 6) & 0x3F));
+        s += char(0x80 | (u & 0x3F));
+    }
+    return s;
+}
+
+double msUntil(int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e6; }
+
+// Event codes shared with page.js, which sends the keys by their number here.
+enum RawField { kType, kKey, kChar, kAlt, kCtrl, kShift, kX, kY };
+enum RawType { kRawKey = 1, kRawPress = 2, kRawRelease = 3 };
+static_assert(int(Key::Char) == 1 && int(Key::BackTab) == 5 && int(Key::Delete) == 16 && int(Key::F4) == 20,
+              "page.js numbers the keys as platform::Key does");
+
+// An event as page.js queued it; nullopt for what the program cannot take.
+std::optional<InputEvent> decode(const std::array<int32_t, 8>& raw) {
+    if (raw[kType] == kRawKey) {
+        KeyEvent k;
+        if (raw[kKey] < int(Key::None) || raw[kKey] > int(Key::F12)) return std::nullopt;
+        k.key = Key(raw[kKey]);
+        if (k.key == Key::None) return std::nullopt;
+        if (k.key == Key::Char) {
+            const int b = unicodeToCp850(char32_t(raw[kChar]));
+            if (b < 0x20 || b == 0x7F) return std::nullopt;  // nothing code page 850 can type
+            k.ch = uint8_t(b);
+        }
+        k.alt = raw[kAlt] != 0;
+        k.ctrl = raw[kCtrl] != 0;
+        k.shift = raw[kShift] != 0;
+        return InputEvent::of(k);
+    }
+    if (raw[kType] == kRawPress || raw[kType] == kRawRelease) {
+        MouseEvent m;
+        m.action = raw[kType] == kRawPress ? MouseEvent::Action::Press : MouseEvent::Action::Release;
+        m.button = raw[kKey];
+        m.x = raw[kX];
+        m.y = raw[kY];
+        if (m.button < 0 || m.button > 2 || !Screen::inside(m.x, m.y)) return std::nullopt;
+        return InputEvent::of(m);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+WebBackend::WebBackend() {
+    for (int b = 0; b < 256; ++b) {
+        char32_t u = kCp850[b].unicode;
+        // A browser shows neither NUL nor the soft hyphen: the cell would vanish from the row.
+        if (u == 0) u = U' ';
+        if (u == 0x00AD) u = U'-';
+        glyphs_[std::size_t(b)] = utf8Of(u);
+    }
+}
+
+int64_t WebBackend::nowNs() { return int64_t(std::floor(vt_now_ms())) * 1'000'000; }
+
+void WebBackend::sleepUntilNs(int64_t t) {
+    // Also timed on the monotonic clock: a wall clock set back meanwhile must not stretch the sleep.
+    const double until = vt_monotonic_ms() + msUntil(nowNs(), t);
+    for (int64_t now = nowNs(); now < t; now = nowNs()) {
+        const double left = until - vt_monotonic_ms();
+        if (left <= 0) return;
+        vt_sleep(std::min(left, msUntil(now, t)));
+    }
+}
+
+void WebBackend::present(const Screen& screen) {
+    std::string text;
+    std::array<uint8_t, kScreenWidth> attrs{};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        bool same = shown_.has_value();
+        for (int x = 0; x < kScreenWidth && same; ++x) same = shown_->at(x, y) == screen.at(x, y);
+        if (same) continue;
+        text.clear();
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const Cell& c = screen.at(x, y);
+            text += glyphs_[c.ch];
+            attrs[std::size_t(x)] = c.attr;
+        }
+        vt_row(y, text.c_str(), attrs.data());
+    }
+    shown_ = screen;
+}
+
+std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
+    for (;;) {
+        std::array<int32_t, 8> raw{};
+        while (vt_poll(raw.data()))
+            if (auto e = decode(raw)) return e;
+        const int64_t now = nowNs();
+        if (now >= deadlineNs) return std::nullopt;
+        vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(now, deadlineNs));
+    }
+}
+
+void WebBackend::tone(double frequencyHz, int64_t durationNs) { vt_tone(frequencyHz, double(durationNs) / 1e6); }
+
+}  // namespace platform

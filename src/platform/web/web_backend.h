@@ -1,0 +1,28 @@
+// The browser as the device: the page's rows of text, its keys and mouse, WebAudio,
+// and the browser's local time. Waits hand the thread back to the browser (Asyncify).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+class WebBackend : public Backend {
+public:
+    WebBackend();
+
+    int64_t nowNs() override;
+    void sleepUntilNs(int64_t t) override;
+    void present(const Screen& screen) override;
+    std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
+    void tone(double frequencyHz, int64_t durationNs) override;
+
+private:
+    std::array<std::string, 256> glyphs_;  // UTF-8 of each byte's glyph
+    std::optional<Screen> shown_;
+};
+
+}  // namespace platform

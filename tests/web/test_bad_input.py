@@ -1,0 +1,230 @@
+"""What a player may throw at the page: keys it does not know, other keyboard layouts, key
+repeat, clicks outside the screen, tiny windows, a tab in the background, a second tab.
+Each does what the terminal does, or nothing, and the page never stays stuck."""
+import datetime
+import time
+
+import harness
+import webtest
+from harness import BUTTONS_MID, BUTTONS_TOP, PLAYERS_ROW, QUIT_X
+
+
+def picture(s):
+    """The screen without the clock line."""
+    return [row for y, row in enumerate(s.text) if y != harness.DATE_ROW]
+
+
+def focus(s):
+    """Where the double border of the focused button is."""
+    return next(((x, y) for y in range(25) for x in range(80) if s.at(x, y) == "╔"), None)
+
+
+class BadInput(webtest.PageTest):
+    def settled(self, p, quiet=1.0, timeout=60.0):
+        """Until the screen but its clock line stays the same for `quiet` seconds."""
+        last, since = None, time.monotonic()
+
+        def still(s):
+            nonlocal last, since
+            if picture(s) != last:
+                last, since = picture(s), time.monotonic()
+            return time.monotonic() - since > quiet
+
+        p.wait(still, timeout, "the screen to settle")
+
+    def alive(self, p):
+        """The program still takes input: Esc ends it."""
+        self.assertIsNone(p.over_text())
+        p.key("Escape")
+        self.assertTrue(harness.wait_until(lambda: p.over_text(), 20), p.screen().dump())
+
+    def test_keys_the_page_does_not_know_change_nothing(self):
+        p = self.open()
+        self.driver.execute_script("window.__same = 1")
+        before = picture(p.screen())
+        for key, code in (("F1", "F1"), ("F12", "F12"), ("Dead", "BracketLeft"), ("Unidentified", ""),
+                          ("AudioVolumeUp", "AudioVolumeUp"), ("Shift", "ShiftLeft"), ("Alt", "AltLeft"),
+                          ("CapsLock", "CapsLock"), ("ContextMenu", "ContextMenu")):
+            p.raw_key(key, code)
+        for c in ("€", "😀", "ŝ"):  # nothing code page 850 has
+            p.char(c, code="KeyE")
+        p.char("c", ctrl=True)  # the browser's copy
+        p.char(",", code="Comma", alt=True)
+        p.key("Left", alt=True)  # the browser's Back: taken by the page, meaningless to the game
+        p.key("Enter", alt=True)
+        time.sleep(0.3)
+        self.assertEqual(self.driver.execute_script("return window.__same"), 1, "the page was left")
+        self.assertEqual(picture(p.screen()), before)
+        self.assertEqual(self.driver.execute_script("return [scrollX, scrollY]"), [0, 0])
+        self.alive(p)
+
+    def test_alt_takes_the_letter_of_any_layout(self):
+        cases = (
+            # key typed, physical key, what shows
+            ("p", "KeyP", " RÉALISATION: "),   # QWERTY
+            ("r", "KeyR", " Règle du jeu "),
+            ("π", "KeyP", " RÉALISATION: "),   # macOS: Alt changes the character
+            ("з", "KeyP", " RÉALISATION: "),   # Russian: the Latin letter of the key
+            ("P", "KeyP", " RÉALISATION: "),   # Shift held
+        )
+        for key, code, shows in cases:
+            with self.subTest(key=key, code=code):
+                p = self.open()
+                p.char(key, code=code, alt=True)
+                p.wait(lambda s: s.has(shows), 10, shows)
+                p.key("Escape")
+        # AZERTY: the key marked Q is KeyA; Alt+Q is still "Quitter".
+        p = self.open()
+        p.char("q", code="KeyA", alt=True)
+        self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+
+    def test_alt_digit_closes_a_shutter_on_an_azerty_keyboard(self):
+        p = self.open()
+        p.key("Enter")
+        s = p.wait_roll_over()
+        pick = harness.choice(harness.pips(s, 0) + harness.pips(s, 1), harness.open_shutters(s))
+        self.assertTrue(pick, s.dump())
+        azerty = "&é\"'(-è_ç"
+        for k in pick:
+            p.char(azerty[k - 1], code=f"Digit{k}", alt=True)
+        p.wait(lambda s: not any(harness.shutter_open(s, k) for k in pick), 10, f"shutters {pick} closed")
+
+    def test_key_repeat_is_each_a_key(self):
+        p = self.open()
+        # The Tab stops, one press at a time.
+        stops = [focus(p.screen())]
+        while True:
+            p.key("Tab")
+            p.wait(lambda s: focus(s) != stops[-1], 10, "the focus to move")
+            if focus(p.screen()) == stops[0]:
+                break
+            stops.append(focus(p.screen()))
+        self.assertGreaterEqual(len(stops), 3, stops)
+        # Held down: the first press, repeats, then the key let go.
+        presses = len(stops) + 2
+        p.raw_key("Tab", "Tab", 9)
+        for _ in range(presses - 1):
+            p.key("Tab", repeat=True)
+        p.wait(lambda s: focus(s) == stops[presses % len(stops)], 10, f"the focus {presses} stops on")
+        # Held during a roll: the presses wait their turn; the game goes on.
+        p.alt("c")
+        p.wait(harness.in_game, 10, "the game")
+        for _ in range(30):
+            p.char("5", repeat=True)
+        self.settled(p)
+        self.alive(p)
+
+    def test_clicks_outside_the_screen_reach_nothing(self):
+        p = self.open()
+        before = picture(p.screen())
+        box = self.driver.execute_script("const r = document.getElementById('screen').getBoundingClientRect();"
+                                         "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight];")
+        left, top, right, bottom, vw, vh = box
+        for x, y in ((1, 1), (vw - 2, vh - 2), (left - 3, top + 10), (right + 3, bottom - 5), (vw / 2, bottom + 8)):
+            p.click_at(x, y)
+            p.click_at(x, y, button="right")
+        qx, qy = p.cell_point(QUIT_X, BUTTONS_MID)
+        # Pressed on "Quitter", let go outside: no click, as on the terminal.
+        p.mouse("mousePressed", qx, qy)
+        p.mouse("mouseReleased", right + 20, qy)
+        # The other buttons of the mouse mean nothing to the game.
+        p.click(QUIT_X, BUTTONS_MID, button="right")
+        p.click(QUIT_X, BUTTONS_MID, button="middle")
+        time.sleep(0.3)
+        self.assertEqual(picture(p.screen()), before)
+        self.assertIsNone(p.over_text())
+        p.click(30, PLAYERS_ROW)  # "2 joueurs" still takes a click
+        p.wait(lambda s: s.at(27, PLAYERS_ROW) == "•", 10, "2 joueurs chosen")
+        p.mouse("mousePressed", right + 20, qy)
+        p.mouse("mouseReleased", qx, qy)
+        time.sleep(0.3)
+        self.alive(p)
+
+    def test_tiny_windows_during_a_roll(self):
+        p = self.open()
+        p.key("Enter")
+        p.wait(harness.in_game, 10, "the game")
+        for w, h in ((40, 30), (1, 1), (120, 60), (500, 90)):
+            p.cdp("Emulation.setDeviceMetricsOverride", width=w, height=h, deviceScaleFactor=1, mobile=False)
+            time.sleep(0.1)
+            scroll = self.driver.execute_script("return [scrollX, scrollY]")
+            self.assertEqual(scroll, [0, 0], (w, h))
+        p.cdp("Emulation.clearDeviceMetricsOverride")
+        s = p.wait_roll_over()
+        self.assertTrue(harness.in_game(s) and harness.window_up(s) is not None, s.dump())
+        # Clicks land on the cells of the new size.
+        p.click(QUIT_X, BUTTONS_MID)
+        self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+
+    def test_a_tab_put_away_during_a_roll_catches_up(self):
+        def frozen(p):
+            p.cdp("Page.setWebLifecycleState", state="frozen")
+            time.sleep(3)
+            p.cdp("Page.setWebLifecycleState", state="active")
+
+        def behind_another_tab(p):
+            # Chromium hides the first tab, and its timers run late, at most once a second.
+            first = self.driver.current_window_handle
+            self.driver.switch_to.new_window("tab")
+            time.sleep(3)
+            self.driver.close()
+            self.driver.switch_to.window(first)
+
+        home = self.driver.current_window_handle
+        for put_away in (frozen, behind_another_tab):
+            with self.subTest(put_away.__name__):
+                # A tab of its own: the driver's lifecycle state stays with the tab it was set on.
+                self.driver.switch_to.new_window("tab")
+                p = self.open()
+                self.driver.execute_script("""window.__seen = [];
+                    document.addEventListener('visibilitychange', () => __seen.push(document.visibilityState));""")
+                p.key("Enter")
+                p.wait(harness.in_game, 10, "the game")
+                self.assertIsNone(harness.focused_shutter(p.screen()))
+                put_away(p)
+                if put_away is behind_another_tab:
+                    self.assertEqual(self.driver.execute_script("return __seen"), ["hidden", "visible"])
+                p.wait_roll_over()
+                p.wait(self.clock_now, 10, "the clock on time")
+                self.alive(p)
+                self.driver.close()
+                self.driver.switch_to.window(home)
+
+    @staticmethod
+    def clock_now(s):
+        """The clock shows the time of day, within a tick of its timer."""
+        shown = s.at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH).split()[-1]
+        now = datetime.datetime.now()
+        try:
+            t = datetime.datetime.combine(now.date(), datetime.time.fromisoformat(shown))
+        except ValueError:
+            return False
+        return abs((now - t).total_seconds()) < 2.5
+
+    # A second tab of the page is a second program of its own; the first one's roll goes on
+    # behind it.
+    def test_a_second_tab(self):
+        p = self.open()
+        first = self.driver.current_window_handle
+        p.key("Enter")
+        p.wait(harness.in_game, 10, "the game")
+        self.driver.switch_to.new_window("tab")
+        second = harness.Page(self.driver, self.base).open()
+        second.click(30, PLAYERS_ROW)
+        second.key("Enter")
+        s = second.wait_roll_over()
+        self.assertEqual(s.at(26, PLAYERS_ROW, 9), "Joueur 2:", s.dump())
+        time.sleep(1.5)
+        self.driver.switch_to.window(first)
+        # The first tab's roll finished behind the second; its game goes on.
+        s = p.wait_roll_over()
+        pick = harness.choice(harness.pips(s, 0) + harness.pips(s, 1), harness.open_shutters(s))
+        p.type("".join(map(str, pick)))
+        p.wait(lambda s: not any(harness.shutter_open(s, k) for k in pick), 10, f"shutters {pick} closed")
+        self.alive(p)
+        self.driver.switch_to.window(self.driver.window_handles[1])
+        self.assertIsNone(second.over_text())
+        self.alive(second)
+
+if __name__ == "__main__":
+    webtest.unittest.main()

@@ -1,0 +1,106 @@
+"""How the program ends on the page: every way out shows that the game is over and offers
+to start again; a failure shows its message; never a blank page."""
+import shutil
+import tempfile
+from pathlib import Path
+
+import harness
+import webtest
+from harness import BUTTONS_MID, QUIT_X
+
+
+def quit_button(p):
+    p.click(QUIT_X, BUTTONS_MID)
+
+
+def control_menu_by_mouse(p):
+    p.click(10, 1)  # the [■] box
+    p.wait(lambda s: s.has("Fermer") and s.has("Alt+F4"), 10, "the control menu")
+    s = p.screen()
+    y = next(y for y in range(25) if "Fermer" in s.text[y])
+    p.click(s.text[y].index("Fermer"), y)
+
+
+def control_menu_by_keys(p):
+    p.key("Space", alt=True)
+    p.wait(lambda s: s.has("Fermer"), 10, "the control menu")
+    p.char("f")
+
+
+WAYS = {
+    "Quitter": quit_button,
+    "Esc": lambda p: p.key("Escape"),
+    # Chromium closes the tab on a real Alt+F4 (so the line under the screen points to the
+    # mouse); where the page does get the key, it closes the window.
+    "Alt+F4 as the page sees it": lambda p: p.d.execute_script(
+        "window.dispatchEvent(new KeyboardEvent('keydown', {key: 'F4', code: 'F4', altKey: true}))"),
+    "Alt+Q": lambda p: p.alt("q"),
+    "Fermer by the mouse": control_menu_by_mouse,
+    "Fermer by keys": control_menu_by_keys,
+}
+
+
+class Endings(webtest.PageTest):
+    def test_every_way_out_shows_the_game_over_and_starts_again(self):
+        for name, act in WAYS.items():
+            with self.subTest(way=name):
+                p = self.open()
+                act(p)
+                self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+                self.assertIn("La partie est terminée.", p.over_text())
+                self.assertIn("Rejouer", p.over_text())
+                focused = self.driver.execute_script("return document.activeElement.id")
+                self.assertEqual(focused, "again")
+        # Keys and clicks after the end reach nobody and break nothing; "Rejouer" starts again.
+        p.key("Tab")
+        p.click(QUIT_X, BUTTONS_MID)
+        self.assertIn("La partie est terminée.", p.over_text())
+        self.driver.find_element("id", "again").click()
+        self.assertTrue(harness.wait_until(lambda: harness.window_up(p.screen()) and p.over_text() is None, 10))
+
+    def test_ending_during_a_roll(self):
+        p = self.open()
+        p.key("Enter")
+        p.wait(harness.in_game, 10, "the game")
+        self.assertIsNone(harness.focused_shutter(p.screen()), "the roll is still on")
+        p.key("Escape")  # waits in the queue until the roll is over, as on the terminal
+        self.assertTrue(harness.wait_until(lambda: p.over_text(), 20), p.screen().dump())
+
+    def test_a_page_that_cannot_load_the_program_says_so(self):
+        broken = Path(tempfile.mkdtemp(prefix="vantelo-broken-"))
+        try:
+            for f in webtest.SITE.iterdir():
+                if f.name != "vantelo.wasm":
+                    shutil.copy(f, broken / f.name)
+            with harness.serve(broken) as base:
+                self.driver.get(base)
+                text = harness.wait_until(lambda: self.page.over_text(), 20)
+        finally:
+            shutil.rmtree(broken, ignore_errors=True)
+        self.assertIsNotNone(text, "a blank page")
+        self.assertIn("erreur", text)
+        self.assertIn("Rejouer", text)
+        cls = self.driver.execute_script("return document.getElementById('over').className")
+        self.assertEqual(cls, "failure")
+
+    def test_a_failure_while_playing_shows_its_message(self):
+        p = self.open()
+        # The device fails under the running program: its clock goes.
+        self.driver.execute_script("VanteloPage.nowMs = () => { throw new Error('horloge perdue'); };")
+        text = harness.wait_until(lambda: p.over_text(), 10)
+        self.assertIsNotNone(text, p.screen().dump())
+        self.assertIn("erreur", text)
+        self.assertIn("horloge perdue", text)
+        self.assertEqual(self.driver.execute_script("return document.getElementById('over').className"), "failure")
+        self.assertTrue(harness.window_up(p.screen()), "the last picture stays under the message")
+
+    def test_from_a_file_the_page_plays_or_says_why_not(self):
+        self.driver.get((webtest.SITE / "index.html").resolve().as_uri())
+        up = harness.wait_until(lambda: harness.window_up(self.page.screen()) or self.page.over_text(), 20)
+        self.assertTrue(up, "a blank page")
+        if self.page.over_text():
+            self.assertIn("serveur web", self.page.over_text())
+
+
+if __name__ == "__main__":
+    webtest.unittest.main()

@@ -1,0 +1,106 @@
+"""The page's first picture is the headless one, in the text-mode palette, and scales."""
+import harness
+import webtest
+
+
+def random_or_dated(x, y):
+    return harness.inside_die(x, y) or (y == harness.DATE_ROW and
+                                        harness.DATE_LEFT <= x < harness.DATE_LEFT + harness.DATE_WIDTH)
+
+
+class FirstPicture(webtest.PageTest):
+    def test_glyphs_and_colours_are_the_headless_ones(self):
+        self.open()
+        s = self.page.screen()
+        glyphs, attrs = webtest.read_golden()
+        wrong = [f"{x},{y}: {s.at(x, y)!r}, want {glyphs[y][x]!r}" for y in range(25) for x in range(80)
+                 if not random_or_dated(x, y) and s.at(x, y) != glyphs[y][x]]
+        self.assertEqual(wrong[:20], [], s.dump())
+        self.assertTrue(all(len(row) == 80 for row in s.text), s.dump())
+        # Every attribute of the picture, at its first, middle and last cell.
+        cells = {}
+        for y in range(25):
+            for x in range(80):
+                cells.setdefault(attrs[y][x], []).append((x, y))
+        self.assertGreaterEqual(len(cells), 8)
+        for a, where in sorted(cells.items()):
+            for x, y in {where[0], where[len(where) // 2], where[-1]}:
+                with self.subTest(attr=f"{a:02X}", cell=(x, y)):
+                    self.assertEqual(s.colour(x, y), (a & 15, a >> 4))
+
+    def test_one_element_per_row_and_one_per_run(self):
+        self.open()
+        runs = self.driver.execute_script("""
+            return [...document.querySelectorAll('#screen .row')].map(r =>
+              [...r.children].map(s => [s.className, s.textContent.length]));""")
+        _, attrs = webtest.read_golden()
+        self.assertEqual(len(runs), 25)
+        for y, row in enumerate(runs):
+            want, x = [], 0
+            while x < 80:
+                n = 1
+                while x + n < 80 and attrs[y][x + n] == attrs[y][x]:
+                    n += 1
+                want.append([f"f{attrs[y][x] & 15} b{attrs[y][x] >> 4}", n])
+                x += n
+            self.assertEqual(row, want, f"row {y}")
+
+    def test_the_screen_copies_as_its_rows_of_text(self):
+        self.open()
+        copied = self.driver.execute_script("""
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById('screen'));
+            const selection = getSelection();
+            selection.removeAllRanges();
+            selection.addRange(range);
+            return selection.toString();""")
+        self.assertEqual(copied.split("\n"), self.page.screen(colours=False).text)
+
+    def test_only_changed_cells_are_rewritten(self):
+        self.open()
+        # Watch the page for a few clock ticks: only the time of day changes.
+        self.driver.execute_script("""
+            window.__changed = new Set();
+            new MutationObserver(ms => { for (const m of ms) {
+              const row = (m.target.nodeType === 3 ? m.target.parentNode : m.target).closest('.row');
+              window.__changed.add([...row.parentNode.children].indexOf(row) + ':' + m.type);
+            }}).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});""")
+        before = self.page.screen().at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH)
+        self.page.wait(lambda s: s.at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH) != before, 5,
+                       "the clock to tick")
+        harness.time.sleep(1.2)
+        self.assertEqual(self.driver.execute_script("return [...window.__changed];"), [f"{harness.DATE_ROW}:characterData"])
+
+    def test_cells_twice_as_tall_as_wide_and_the_screen_fits_the_window(self):
+        for width, height in ((1280, 800), (800, 1000), (1900, 500)):
+            with self.subTest(window=(width, height)):
+                self.page.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                              deviceScaleFactor=1, mobile=False)
+                self.open()
+                box = self.driver.execute_script("""
+                    const s = document.getElementById('screen').getBoundingClientRect();
+                    const h = document.getElementById('hint').getBoundingClientRect();
+                    const row = document.querySelector('#screen .row').getBoundingClientRect();
+                    // How far each row's box is from the cells it holds: a gap shows the page
+                    // behind the last cell, an overshoot cuts it (under half a pixel is
+                    // the rounding of the runs' boxes, never a column of pixels).
+                    const misfit = Math.max(...[...document.querySelectorAll('#screen .row')].map(r =>
+                      Math.abs(r.getBoundingClientRect().width -
+                               [...r.children].reduce((w, c) => w + c.getBoundingClientRect().width, 0))));
+                    return {misfit, w: s.width, h: s.height, left: s.left, top: s.top, right: s.right, bottom: s.bottom,
+                            hintBottom: h.bottom, rowH: row.height, fontReady: document.fonts.check('16px "VANTELO Mono"'),
+                            vw: innerWidth, vh: innerHeight};""")
+                ratio = (box["h"] / 25) / (box["w"] / 80)
+                self.assertTrue(box["fontReady"])
+                self.assertTrue(1.85 < ratio < 2.1, box)
+                self.assertEqual(box["rowH"], round(box["rowH"]), "whole pixels, for lines that join")
+                self.assertLess(box["misfit"], 0.5, box)
+                self.assertTrue(box["left"] >= 0 and box["right"] <= box["vw"] and box["top"] >= 0, box)
+                self.assertLessEqual(box["hintBottom"], box["vh"], box)
+                # Fills one of the two directions.
+                self.assertTrue(box["w"] > 0.9 * box["vw"] or box["hintBottom"] > 0.9 * box["vh"], box)
+        self.page.cdp("Emulation.clearDeviceMetricsOverride")
+
+
+if __name__ == "__main__":
+    webtest.unittest.main()

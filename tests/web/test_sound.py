@@ -1,0 +1,77 @@
+"""The speaker through WebAudio: silent until a first click or key, then the roll's tones
+as square waves at their frequencies and in their rhythm."""
+import harness
+import webtest
+from harness import BUTTONS_MID, NEXT_X
+
+TICK = 86400 / 1573040  # seconds of a clock tick
+
+# Records every oscillator the page starts, with the audio clock's times.
+RECORDER = """
+window.__audio = {contexts: 0, tones: []};
+const Real = window.AudioContext;
+window.AudioContext = class extends Real {
+  constructor(...args) { super(...args); window.__audio.contexts++; }
+  createOscillator() {
+    const o = super.createOscillator();
+    const start = o.start.bind(o), stop = o.stop.bind(o);
+    const tone = {};
+    o.start = when => { Object.assign(tone, {type: o.type, hz: o.frequency.value, start: when});
+                        window.__audio.tones.push(tone); start(when); };
+    o.stop = when => { tone.stop = when; stop(when); };
+    return o;
+  }
+};
+"""
+
+
+class Sound(webtest.PageTest):
+    def setUp(self):
+        super().setUp()
+        self.script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORDER)["identifier"]
+
+    def tearDown(self):
+        self.page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=self.script)
+        super().tearDown()
+
+    def audio(self):
+        return self.driver.execute_script("return window.__audio")
+
+    def test_a_roll_sounds_after_the_first_click(self):
+        p = self.open()
+        harness.time.sleep(0.3)
+        # The window's load tones came before any click: silent, and no context yet.
+        self.assertEqual(self.audio(), {"contexts": 0, "tones": []})
+        p.click(NEXT_X, BUTTONS_MID)  # "Commencer": rolls for player 1
+        p.wait_roll_over()
+        tones = self.audio()["tones"]
+        self.assertEqual(self.audio()["contexts"], 1)
+        frames = len(tones) // 2
+        self.assertTrue(10 <= frames <= 19 and len(tones) == 2 * frames, tones)
+        self.assertEqual([t["hz"] for t in tones], [55, 50] * frames)
+        self.assertEqual({t["type"] for t in tones}, {"square"})
+        for t in tones:
+            self.assertAlmostEqual(t["stop"] - t["start"], 0.1 * TICK, delta=0.0005)
+        for i in range(frames):
+            first, second = tones[2 * i], tones[2 * i + 1]
+            # The second die's tone waits for the first one's end.
+            self.assertGreaterEqual(second["start"] - first["stop"], -0.0005, (i, first, second))
+            self.assertLess(second["start"] - first["stop"], 0.1, (i, first, second))
+        # Between frames the pause of the roll: 0.4 s / frames * frame, counted in clock ticks.
+        for i in range(1, frames):
+            gap = tones[2 * i]["start"] - tones[2 * i - 2]["start"]
+            pause = 0.4 / frames * i - 0.001
+            self.assertGreater(gap, pause - TICK, (i, frames, gap))
+            self.assertLess(gap, pause + 2 * TICK + 0.25, (i, frames, gap))
+
+    def test_a_key_also_unlocks_the_sound(self):
+        p = self.open()
+        p.key("Enter")
+        p.wait_roll_over()
+        a = self.audio()
+        self.assertEqual(a["contexts"], 1)
+        self.assertGreaterEqual(len(a["tones"]), 20)
+
+
+if __name__ == "__main__":
+    webtest.unittest.main()

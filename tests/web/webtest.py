@@ -1,0 +1,49 @@
+"""What every browser test starts from: the build's site served on 127.0.0.1 and one
+headless Chromium per test class, with a new page for each test."""
+import os
+import unittest
+from pathlib import Path
+
+import harness
+
+ROOT = Path(__file__).resolve().parents[2]
+SITE = Path(os.environ.get("VANTELO_SITE", ROOT / "build" / "web" / "site"))
+GOLDEN = ROOT / "tests" / "game" / "golden" / "first_picture.txt"
+
+
+class PageTest(unittest.TestCase):
+    width, height = 1280, 800
+
+    @classmethod
+    def setUpClass(cls):
+        if not (SITE / "vantelo.wasm").exists():
+            raise unittest.SkipTest(f"no browser build in {SITE} (scripts/test builds it)")
+        cls._serving = harness.serve(SITE)
+        cls.base = cls._serving.__enter__()
+        cls.driver = harness.chromium(cls.width, cls.height)
+
+    @classmethod
+    def tearDownClass(cls):
+        harness.quit(cls.driver)
+        cls._serving.__exit__(None, None, None)
+
+    def setUp(self):
+        self.page = harness.Page(self.driver, self.base)
+
+    def tearDown(self):
+        # Back to one tab for the next test.
+        handles = self.driver.window_handles
+        for h in handles[1:]:
+            self.driver.switch_to.window(h)
+            self.driver.close()
+        self.driver.switch_to.window(handles[0])
+
+    def open(self, path=""):
+        return self.page.open(path)
+
+
+def read_golden():
+    """25 rows of glyphs, then 25 rows of attributes (back * 16 + fore, two hex digits a cell)."""
+    lines = GOLDEN.read_text(encoding="utf-8").split("\n")
+    glyphs, attrs = lines[:25], lines[26:51]
+    return glyphs, [[int(row[2 * x:2 * x + 2], 16) for x in range(80)] for row in attrs]

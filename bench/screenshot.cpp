@@ -103,10 +103,7 @@ int main(int argc, char** argv) {
         }
     }
     PtySession s(Launch::of(bin, kCols, kRows));
-    if (!s.waitUntil([&] {
-            return s.rowHas(1, "VANTELO") && s.rowHas(20, "Commencer") &&
-                   s.text(board::kDateLeft, board::kDateRow, 4) != "    ";
-        }))
+    if (!s.waitUntil([&] { return board::windowUp(s); }))
         fail("no complete first picture", s);
     if (inGame) {
         s.send("\r");

@@ -6,12 +6,14 @@ namespace vantelo {
 using platform::Text;
 
 void Jeu::MinDteHre_Timer() {
-    const Text date = m.Date();  // MM-DD-YYYY
+    // The date and the time from one instant: a tick at midnight shows the old day or the new.
+    const int64_t maintenant = m.Now();
+    const Text date = m.Date(maintenant);  // MM-DD-YYYY
     const Text jourMoisAnnee = date.substr(3, 2) + "-" + date.substr(0, 2) + "-" + date.substr(6, 4);
     // A date the calendar cannot hold still shows, as digits.
     auto valeur = m.DateValueOf(jourMoisAnnee);
     const Text jour = valeur ? m.Format(*valeur, "dddd d mmmm yyyy") : jourMoisAnnee;
-    f.etiDteHre.Caption = jour + "  " + m.Time();
+    f.etiDteHre.Caption = jour + "  " + m.Time(maintenant);
 
     if (partieEnCours == 1) {
         secondes = int16_t(secondes + 1);

@@ -5,6 +5,9 @@ namespace vantelo {
 
 using platform::True;
 
+// A player's score, read as a number.
+double Jeu::score(int joueur) { return m.Val(f.etiScore(int16_t(joueur)).Caption); }
+
 void Jeu::btcSuivant_Click() {
     int16_t somme = 0;
     for (int16_t k = 1; k <= 9; ++k)
@@ -50,16 +53,19 @@ void Jeu::joueurSuivant() {
         }
         if (f.etiNumJoueur.Caption != "1") return;
 
-        // End of a round.
+        // End of a round. Those still under the limit, as the rules count them: nbJoueurs plus
+        // the four marks of limiteAtteinte, each -1 for a player who reached 45 and 0 otherwise.
         const int sousLimite =
             nbJoueurs + limiteAtteinte(1) + limiteAtteinte(2) + limiteAtteinte(3) + limiteAtteinte(4);
         if (sousLimite == 0) {
-            // Everybody reached the limit: the strictly lowest score of the game's players wins.
+            // Everybody reached the limit: the strictly lowest score among the players still in
+            // the game wins. A player out of the game keeps his score frozen; were he compared,
+            // his low score would block every round end and the game could never end.
             for (int k = 1; k <= nbJoueurs; ++k) {
                 if (horsJeu(k) == -1) continue;
                 bool plusBas = true;
                 for (int j = 1; j <= nbJoueurs; ++j)
-                    if (j != k && !(score(k) < score(j))) plusBas = false;
+                    if (j != k && horsJeu(j) != -1 && !(score(k) < score(j))) plusBas = false;
                 if (plusBas) gagnant = int16_t(k);
             }
         } else if (sousLimite == 1) {

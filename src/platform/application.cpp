@@ -1,3 +1,4 @@
+// The event loop: input, the timer, focus and access keys, the control menu, and drawing.
 #include "platform/application.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ void Application::load(Form& f) {
 void Application::show(Form& f) {
     f.Visible = True;
     f.focusFirst();
-    refresh();
+    redrawScreen();
 }
 
 int Application::run() {
@@ -83,11 +84,16 @@ void Application::restartTimer() {
 void Application::fireTimer() {
     Control* t = timerControl();
     // Periods that passed during a handler give this one event, not one each.
-    int64_t now = clock::absoluteTick(backend_.nowNs());
-    int64_t period = clock::intervalTicks(t->Interval);
-    while (timerDue_ <= now) timerDue_ += period;
+    skipPassedPeriods();
     if (t->onTimer) t->onTimer(*t);
-    refresh();
+    redrawScreen();
+}
+
+void Application::skipPassedPeriods() {
+    Control* t = timerControl();
+    if (!t) return;
+    const int64_t now = clock::absoluteTick(backend_.nowNs());
+    while (timerDue_ <= now) timerDue_ += clock::intervalTicks(t->Interval);
 }
 
 // ---- drawing
@@ -112,22 +118,12 @@ void Application::draw() {
         screen_.text(item.x + item.w - 7, item.y, "Alt+F4", sel);
         drawShadow(screen_, r);
     }
-    for (const Box& b : boxes_) {
-        screen_.fill(b.rect, ' ', look::kDialog);
-        screen_.box(b.rect, look::kDialog);
-        if (!b.title.empty()) {
-            Text t = " " + b.title + " ";
-            screen_.text(b.rect.x + (b.rect.w - int(t.size())) / 2, b.rect.y, t, look::kDialogTitle);
-        }
-        for (std::size_t i = 0; i < b.lines.size(); ++i)
-            screen_.text(b.rect.x + 2, b.rect.y + 2 + int(i), b.lines[i], look::kDialog);
-        drawButton(screen_, b.ok, "OK", 7, true, true);
-        drawShadow(screen_, b.rect);
-    }
+    for (const MessageBox& b : boxes_) drawMessageBox(screen_, b);
 }
 
-void Application::refresh() {
+void Application::redrawScreen() {
     machine_.noteWork();
+    if (!backend_.showsPictures()) return;
     draw();
     backend_.present(screen_);
 }
@@ -139,7 +135,7 @@ void Application::dispatch(const InputEvent& e) {
         key(e.key);
     else
         mouse(e.mouse);
-    if (form_ && form_->loaded) refresh();
+    if (form_ && form_->loaded) redrawScreen();
 }
 
 void Application::click(Control& c) {
@@ -245,80 +241,6 @@ void Application::menuMouse(const MouseEvent& m) {
     } else if (m.action == MouseEvent::Action::Release && menuItemRect().contains(m.x, m.y)) {
         close(*form_);
     }
-}
-
-// ---- message box
-
-std::vector<Text> Application::wrap(const Text& text, int width) {
-    std::vector<Text> lines;
-    std::vector<Text> paragraphs(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            paragraphs.emplace_back();
-        } else {
-            paragraphs.back() += c;
-        }
-    }
-    const auto w = std::size_t(width);
-    for (Text p : paragraphs) {
-        while (p.size() > w) {
-            // The last blank that lets the line fit; a word too long is cut.
-            std::size_t cut = p.rfind(' ', w);
-            if (cut == Text::npos || cut == 0) {
-                lines.push_back(p.substr(0, w));
-                p.erase(0, w);
-            } else {
-                lines.push_back(p.substr(0, cut));
-                p.erase(0, cut + 1);
-            }
-        }
-        lines.push_back(p);
-    }
-    return lines;
-}
-
-int16_t Application::MsgBox(const Text& text, int16_t buttons, const Text& title) {
-    if (buttons != 0) fail("MsgBox: only the button set 0 is available");
-    Box b;
-    b.lines = wrap(text);
-    b.title = title;
-    const int maxLines = kScreenHeight - 5;
-    if (int(b.lines.size()) > maxLines) b.lines.resize(std::size_t(maxLines));
-    int width = 8;
-    for (auto& l : b.lines) width = std::max(width, int(l.size()));
-    width = std::max(width, std::min(int(title.size()) + 2, 76));
-    const int w = width + 4, h = int(b.lines.size()) + 5;
-    b.rect = {(kScreenWidth - w) / 2, (kScreenHeight - h) / 2, w, h};
-    b.ok = {b.rect.x + (w - 8) / 2, b.rect.y + h - 2, 8, 1};
-    boxes_.push_back(b);
-    pressed_ = nullptr;
-    refresh();
-
-    bool okPressed = false;
-    for (bool done = false; !done;) {
-        auto e = backend_.waitInput(kForever);
-        if (!e) continue;
-        // Everything else meant for the window is dropped while the box is open.
-        if (e->type == InputEvent::Type::Key) {
-            const KeyEvent& k = e->key;
-            done = k.key == Key::Enter || k.key == Key::Escape ||
-                   (k.key == Key::Char && (k.ch == ' ' || ((k.ch == 'o' || k.ch == 'O') && k.alt)));
-        } else if (e->mouse.button == 0) {
-            bool on = boxes_.back().ok.contains(e->mouse.x, e->mouse.y);
-            if (e->mouse.action == MouseEvent::Action::Press) okPressed = on;
-            if (e->mouse.action == MouseEvent::Action::Release) done = okPressed && on;
-        }
-    }
-    boxes_.pop_back();
-    // Timer periods due while the box was open are lost, not caught up.
-    if (Control* t = timerControl()) {
-        int64_t now = clock::absoluteTick(backend_.nowNs());
-        while (timerDue_ <= now) timerDue_ += clock::intervalTicks(t->Interval);
-    }
-    refresh();
-    return 1;
 }
 
 }  // namespace platform

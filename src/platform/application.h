@@ -1,4 +1,5 @@
 // The event loop: one event at a time, each handler to its end, and the modal boxes.
+// The message box has its own file (message_box.cpp).
 #pragma once
 #include <cstdint>
 #include <limits>
@@ -6,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/form.h"
+#include "platform/message_box.h"
 #include "platform/services/machine.h"
 
 namespace platform {
@@ -28,18 +30,17 @@ public:
     // a ProgramEnd passes through.
     void runUntil(int64_t t);
 
-    // Paints the window and any open box on the screen and shows it.
-    void refresh();
+    // Draws the whole screen, the window and any open box, and shows it. Form::Refresh,
+    // the program's own operation, comes here.
+    void redrawScreen();
 
     // A modal message box; button set 0 is the single "OK". Returns the button's code, 1.
+    // Its own event loop runs until "OK" is pressed; the window gets nothing meanwhile.
     int16_t MsgBox(const Text& text, int16_t buttons = 0, const Text& title = {});
     // Ends the program at once.
     [[noreturn]] void End(int status = 0);
     // Unloads the window, as its control menu's "Fermer" does.
     void close(Form& f);
-
-    // The message box's lines, wrapped at blanks within 76 columns.
-    static std::vector<Text> wrap(const Text& text, int width = 76);
 
     static constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 
@@ -50,12 +51,7 @@ private:
     Screen screen_;
     Control* pressed_ = nullptr;  // mouse press waiting for its release
     bool menuOpen_ = false;
-    struct Box {
-        std::vector<Text> lines;
-        Text title;
-        Rect rect, ok;
-    };
-    std::vector<Box> boxes_;
+    std::vector<MessageBox> boxes_;
     int64_t timerDue_ = kForever;  // absolute tick of the next Timer event
 
     void dispatch(const InputEvent& e);
@@ -66,6 +62,7 @@ private:
     void click(Control& c);
     void fireTimer();
     void restartTimer();
+    void skipPassedPeriods();  // periods already due are not caught up
     int64_t timerDeadlineNs() const;
     Control* timerControl() const;
     Rect menuRect() const;

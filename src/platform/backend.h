@@ -21,6 +21,9 @@ public:
 
     // Shows the screen as it is now.
     virtual void present(const Screen& screen) = 0;
+    // False while nobody looks at the pictures (a run that only reads the program's state):
+    // the forms engine then neither draws nor presents them.
+    virtual bool showsPictures() const { return true; }
 
     // The next input event, waiting until `deadlineNs` at the most; nullopt when it passed.
     // Mouse positions are screen cells (0-79, 0-24); events outside the screen never come.

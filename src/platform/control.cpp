@@ -1,3 +1,4 @@
+// A control: whether it can take the focus, its access key, its caption as shown, its cells.
 #include "platform/control.h"
 
 #include <cctype>

@@ -2,40 +2,39 @@
 
 namespace platform {
 
-const std::array<Cp850Glyph, 256> kCp850 = {{
-    {0x0000, ' '}, {0x263A, 'o'}, {0x263B, 'o'}, {0x2665, 'v'}, {0x2666, '*'}, {0x2663, '*'}, {0x2660, '*'}, {0x2022, '*'},  // 0x00
-    {0x25D8, 'o'}, {0x25CB, 'o'}, {0x25D9, 'o'}, {0x2642, 'm'}, {0x2640, 'f'}, {0x266A, 'd'}, {0x266B, 'd'}, {0x263C, '*'},  // 0x08
-    {0x25BA, '>'}, {0x25C4, '<'}, {0x2195, '|'}, {0x203C, '!'}, {0x00B6, 'P'}, {0x00A7, 'S'}, {0x25AC, '-'}, {0x21A8, '|'},  // 0x10
-    {0x2191, '^'}, {0x2193, 'v'}, {0x2192, '>'}, {0x2190, '<'}, {0x221F, 'L'}, {0x2194, '-'}, {0x25B2, '^'}, {0x25BC, 'v'},  // 0x18
-    {0x0020, ' '}, {0x0021, '!'}, {0x0022, '"'}, {0x0023, '#'}, {0x0024, '$'}, {0x0025, '%'}, {0x0026, '&'}, {0x0027, '\''},  // 0x20
-    {0x0028, '('}, {0x0029, ')'}, {0x002A, '*'}, {0x002B, '+'}, {0x002C, ','}, {0x002D, '-'}, {0x002E, '.'}, {0x002F, '/'},  // 0x28
-    {0x0030, '0'}, {0x0031, '1'}, {0x0032, '2'}, {0x0033, '3'}, {0x0034, '4'}, {0x0035, '5'}, {0x0036, '6'}, {0x0037, '7'},  // 0x30
-    {0x0038, '8'}, {0x0039, '9'}, {0x003A, ':'}, {0x003B, ';'}, {0x003C, '<'}, {0x003D, '='}, {0x003E, '>'}, {0x003F, '?'},  // 0x38
-    {0x0040, '@'}, {0x0041, 'A'}, {0x0042, 'B'}, {0x0043, 'C'}, {0x0044, 'D'}, {0x0045, 'E'}, {0x0046, 'F'}, {0x0047, 'G'},  // 0x40
-    {0x0048, 'H'}, {0x0049, 'I'}, {0x004A, 'J'}, {0x004B, 'K'}, {0x004C, 'L'}, {0x004D, 'M'}, {0x004E, 'N'}, {0x004F, 'O'},  // 0x48
-    {0x0050, 'P'}, {0x0051, 'Q'}, {0x0052, 'R'}, {0x0053, 'S'}, {0x0054, 'T'}, {0x0055, 'U'}, {0x0056, 'V'}, {0x0057, 'W'},  // 0x50
-    {0x0058, 'X'}, {0x0059, 'Y'}, {0x005A, 'Z'}, {0x005B, '['}, {0x005C, '\\'}, {0x005D, ']'}, {0x005E, '^'}, {0x005F, '_'},  // 0x58
-    {0x0060, '`'}, {0x0061, 'a'}, {0x0062, 'b'}, {0x0063, 'c'}, {0x0064, 'd'}, {0x0065, 'e'}, {0x0066, 'f'}, {0x0067, 'g'},  // 0x60
-    {0x0068, 'h'}, {0x0069, 'i'}, {0x006A, 'j'}, {0x006B, 'k'}, {0x006C, 'l'}, {0x006D, 'm'}, {0x006E, 'n'}, {0x006F, 'o'},  // 0x68
-    {0x0070, 'p'}, {0x0071, 'q'}, {0x0072, 'r'}, {0x0073, 's'}, {0x0074, 't'}, {0x0075, 'u'}, {0x0076, 'v'}, {0x0077, 'w'},  // 0x70
-    {0x0078, 'x'}, {0x0079, 'y'}, {0x007A, 'z'}, {0x007B, '{'}, {0x007C, '|'}, {0x007D, '}'}, {0x007E, '~'}, {0x2302, '^'},  // 0x78
-    {0x00C7, 'C'}, {0x00FC, 'u'}, {0x00E9, 'e'}, {0x00E2, 'a'}, {0x00E4, 'a'}, {0x00E0, 'a'}, {0x00E5, 'a'}, {0x00E7, 'c'},  // 0x80
-    {0x00EA, 'e'}, {0x00EB, 'e'}, {0x00E8, 'e'}, {0x00EF, 'i'}, {0x00EE, 'i'}, {0x00EC, 'i'}, {0x00C4, 'A'}, {0x00C5, 'A'},  // 0x88
-    {0x00C9, 'E'}, {0x00E6, 'e'}, {0x00C6, 'E'}, {0x00F4, 'o'}, {0x00F6, 'o'}, {0x00F2, 'o'}, {0x00FB, 'u'}, {0x00F9, 'u'},  // 0x90
-    {0x00FF, 'y'}, {0x00D6, 'O'}, {0x00DC, 'U'}, {0x00F8, 'o'}, {0x00A3, 'L'}, {0x00D8, 'O'}, {0x00D7, 'x'}, {0x0192, 'f'},  // 0x98
-    {0x00E1, 'a'}, {0x00ED, 'i'}, {0x00F3, 'o'}, {0x00FA, 'u'}, {0x00F1, 'n'}, {0x00D1, 'N'}, {0x00AA, 'a'}, {0x00BA, 'o'},  // 0xa0
-    {0x00BF, '?'}, {0x00AE, 'R'}, {0x00AC, '-'}, {0x00BD, '2'}, {0x00BC, '4'}, {0x00A1, '!'}, {0x00AB, '<'}, {0x00BB, '>'},  // 0xa8
-    {0x2591, '#'}, {0x2592, '#'}, {0x2593, '#'}, {0x2502, '|'}, {0x2524, '+'}, {0x00C1, 'A'}, {0x00C2, 'A'}, {0x00C0, 'A'},  // 0xb0
-    {0x00A9, 'C'}, {0x2563, '+'}, {0x2551, '|'}, {0x2557, '+'}, {0x255D, '+'}, {0x00A2, 'c'}, {0x00A5, 'Y'}, {0x2510, '+'},  // 0xb8
-    {0x2514, '+'}, {0x2534, '+'}, {0x252C, '+'}, {0x251C, '+'}, {0x2500, '-'}, {0x253C, '+'}, {0x00E3, 'a'}, {0x00C3, 'A'},  // 0xc0
-    {0x255A, '+'}, {0x2554, '+'}, {0x2569, '+'}, {0x2566, '+'}, {0x2560, '+'}, {0x2550, '-'}, {0x256C, '+'}, {0x00A4, 'o'},  // 0xc8
-    {0x00F0, 'd'}, {0x00D0, 'D'}, {0x00CA, 'E'}, {0x00CB, 'E'}, {0x00C8, 'E'}, {0x0131, 'i'}, {0x00CD, 'I'}, {0x00CE, 'I'},  // 0xd0
-    {0x00CF, 'I'}, {0x2518, '+'}, {0x250C, '+'}, {0x2588, '#'}, {0x2584, '_'}, {0x00A6, '|'}, {0x00CC, 'I'}, {0x2580, '-'},  // 0xd8
-    {0x00D3, 'O'}, {0x00DF, 's'}, {0x00D4, 'O'}, {0x00D2, 'O'}, {0x00F5, 'o'}, {0x00D5, 'O'}, {0x00B5, 'u'}, {0x00FE, 'p'},  // 0xe0
-    {0x00DE, 'P'}, {0x00DA, 'U'}, {0x00DB, 'U'}, {0x00D9, 'U'}, {0x00FD, 'y'}, {0x00DD, 'Y'}, {0x00AF, '-'}, {0x00B4, '\''},  // 0xe8
-    {0x00AD, '-'}, {0x00B1, '+'}, {0x2017, '_'}, {0x00BE, '4'}, {0x00B6, 'P'}, {0x00A7, 'S'}, {0x00F7, '/'}, {0x00B8, ','},  // 0xf0
-    {0x00B0, 'o'}, {0x00A8, '"'}, {0x00B7, '.'}, {0x00B9, '1'}, {0x00B3, '3'}, {0x00B2, '2'}, {0x25A0, '#'}, {0x00A0, ' '},  // 0xf8
-}};
+namespace {
+
+// The text-mode glyphs of the control bytes.
+constexpr char32_t kControlGlyphs[32] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+// The closest plain character of each byte.
+constexpr char kAscii[] =
+    " oov****ooomfdd*><|!PS-|^v><L-^v"
+    " !\"#$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEeEooouuyOUoLOxf"
+    "aiounNao?R-24!<>###|+AAAC+|++cY+"
+    "++++-+aA+++++-+odDEEEiIII++#_|I-"
+    "OsOOoOupPUUUyY-'-+_4PS/,o\".132# ";
+static_assert(sizeof kAscii == 257);
+
+constexpr std::array<Cp850Glyph, 256> table() {
+    std::array<Cp850Glyph, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t u = b < 0x20 ? kControlGlyphs[b] : b == 0x7F ? U'\u2302' : b < 0x80 ? char32_t(b) : detail::kHigh[b - 0x80];
+        t[b] = {u, kAscii[b]};
+    }
+    return t;
+}
+
+}  // namespace
+
+const std::array<Cp850Glyph, 256> kCp850 = table();
 
 int unicodeToCp850(char32_t u) {
     if (u < 0x20 || (u >= 0x20 && u < 0x7F)) return int(u);
@@ -44,19 +43,17 @@ int unicodeToCp850(char32_t u) {
 
 Text fromUtf8(std::string_view s) {
     Text out;
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) {
+    while (!s.empty()) {
+        const Utf8Char c = decodeUtf8(s);
+        if (c.status != Utf8Char::Status::Ok) {
             out += '?';
-            ++i;
+            if (c.status == Utf8Char::Status::Incomplete) break;
+            s.remove_prefix(c.used);
             continue;
         }
-        char32_t u = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        int b = unicodeToCp850(u);
+        const int b = unicodeToCp850(c.code);
         out += b < 0 ? '?' : static_cast<char>(b);
-        i += len;
+        s.remove_prefix(c.used);
     }
     return out;
 }

@@ -32,7 +32,54 @@ std::string toUtf8(std::string_view cp850);
 // As a text-mode screen shows the bytes: control bytes as their glyphs.
 std::string glyphsToUtf8(std::string_view cp850);
 
+// One character taken from the front of a UTF-8 text.
+struct Utf8Char {
+    enum class Status : uint8_t { Ok, Incomplete, Invalid };
+    Status status = Status::Invalid;
+    char32_t code = 0;    // Ok only
+    std::size_t used = 0;  // Ok: the character's bytes; Invalid: the bytes to skip; Incomplete: 0
+};
+
+// Strict UTF-8: overlong forms, surrogates and code points past U+10FFFF are invalid.
+// A broken sequence skips only the bytes before the break, which may start something else.
+constexpr Utf8Char decodeUtf8(std::string_view s) {
+    using S = Utf8Char::Status;
+    if (s.empty()) return {S::Incomplete, 0, 0};
+    const auto lead = static_cast<unsigned char>(s[0]);
+    if (lead < 0x80) return {S::Ok, lead, 1};
+    std::size_t length;
+    char32_t u;
+    // The second byte's range rules out the overlong forms, surrogates and the code points too high.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        u = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        u = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        u = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {S::Invalid, 0, 1};  // a stray continuation byte or an impossible lead byte
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == s.size()) return {S::Incomplete, 0, 0};
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < low || c > high) return {S::Invalid, 0, i};
+        low = 0x80;
+        high = 0xBF;
+        u = (u << 6) | (c & 0x3Fu);
+    }
+    return {S::Ok, u, length};
+}
+
 namespace detail {
+// What bytes 0x80-0xFF show.
 constexpr char32_t kHigh[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
     0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
@@ -73,19 +120,14 @@ struct Cp850Literal {
 template <Utf8Literal S>
 consteval auto convert() {
     Cp850Literal<sizeof(S.bytes)> out;
-    std::size_t i = 0;
-    const std::size_t n = sizeof(S.bytes) - 1;
-    while (i < n) {
-        auto c = static_cast<unsigned char>(S.bytes[i]);
-        char32_t u;
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        if (i + len > n) throw "truncated UTF-8";
-        u = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(S.bytes[i + k]) & 0x3F);
-        int b = encode(u);
+    std::string_view rest(S.bytes, sizeof(S.bytes) - 1);
+    while (!rest.empty()) {
+        const Utf8Char c = decodeUtf8(rest);
+        if (c.status != Utf8Char::Status::Ok) throw "broken UTF-8";
+        const int b = encode(c.code);
         if (b < 0) throw "character outside code page 850";
         out.bytes[out.size++] = static_cast<char>(b);
-        i += len;
+        rest.remove_prefix(c.used);
     }
     return out;
 }

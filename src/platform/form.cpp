@@ -1,3 +1,4 @@
+// A window: its controls by name and number, the focus and Tab order, access keys, hits.
 #include "platform/form.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ ControlArray<> Form::array(std::string_view n) const {
 
 void Form::Refresh() {
     // A hidden window has nothing to show yet: the first picture waits for show().
-    if (app && Visible) app->refresh();
+    if (app && Visible) app->redrawScreen();
 }
 
 std::vector<Control*> Form::tabOrder() const {

@@ -1,3 +1,4 @@
+// Drawing the desktop, a window and its controls in their colours onto the text screen.
 #include "platform/render.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ void drawFrame(Screen& s, const Control& c) {
 void drawCommand(Screen& s, const Control& c, bool focused) {
     Rect r = c.screenRect();
     const bool on = c.Enabled != 0;
-    const uint8_t face = attr(c.BackColor, on ? look::kButtonText : look::kDisabled);
+    const look::ButtonLook& colours = look::buttonLook(c.BackColor);
+    const uint8_t face = attr(c.BackColor, on ? colours.caption : colours.disabled);
     const uint8_t edge = attr(c.BackColor, on ? 0 : look::kDisabled);
     s.fill(r, ' ', face);
     int mark = -1;
@@ -69,7 +71,7 @@ void drawCommand(Screen& s, const Control& c, bool focused) {
     int x = r.x + 1 + (room - int(shown.size())) / 2;
     s.text(x, y, shown, face);
     if (on && mark >= 0 && mark < int(shown.size()))
-        s.put(x + mark, y, static_cast<uint8_t>(shown[mark]), attr(c.BackColor, look::kAccessKey));
+        s.put(x + mark, y, static_cast<uint8_t>(shown[mark]), attr(c.BackColor, colours.accessKey));
 }
 
 void drawOption(Screen& s, const Control& c, bool focused) {

@@ -9,9 +9,35 @@ namespace platform {
 namespace look {
 constexpr uint8_t kDesktop = attr(0, 8);
 constexpr uint8_t kDesktopChar = 0xB0;    // ░
-constexpr int kButtonText = 15;           // command-button captions
 constexpr int kAccessKey = 14;            // the marked letter of a caption
 constexpr int kDisabled = 8;              // text and borders of a disabled control
+
+// A command button's caption colours by its background: black on the light backgrounds and
+// white on the dark ones, as the text-mode platforms did, so that each reads in the usual
+// palettes (xterm's and CGA's); a disabled caption dimmer but still readable. The mid-tones
+// no button of ours uses (green, cyan, brown, the light reds) get what those palettes allow.
+struct ButtonLook {
+    uint8_t caption, accessKey, disabled;
+};
+constexpr ButtonLook kButtonLooks[16] = {
+    {15, 14, 8},  // black
+    {15, 14, 7},  // blue
+    {0, 1, 8},    // green
+    {0, 1, 8},    // cyan
+    {15, 14, 7},  // red
+    {15, 14, 7},  // magenta
+    {0, 1, 8},    // brown
+    {0, 1, 8},    // light grey
+    {15, 14, 7},  // dark grey
+    {15, 14, 7},  // light blue
+    {0, 1, 8},    // light green
+    {0, 1, 8},    // light cyan
+    {0, 15, 1},   // light red
+    {0, 1, 14},   // light magenta
+    {0, 1, 8},    // yellow
+    {0, 1, 8},    // white
+};
+constexpr const ButtonLook& buttonLook(int back) { return kButtonLooks[back & 15]; }
 constexpr uint8_t kDialog = attr(7, 0);   // message boxes and the control menu
 constexpr uint8_t kDialogTitle = attr(7, 1);
 constexpr uint8_t kShadow = attr(0, 8);

@@ -41,7 +41,11 @@ public:
     enum class Line { Single, Double };
     void box(Rect r, uint8_t a, Line line = Line::Single);
 
-    void setClip(Rect r) { clip_ = r; }
+    // The clip rectangle always lies inside the screen.
+    void setClip(Rect r) {
+        clip_ = {0, 0, kScreenWidth, kScreenHeight};
+        clip_ = visible(r);
+    }
     void clearClip() { clip_ = {0, 0, kScreenWidth, kScreenHeight}; }
 
     // Row y as code page 850 bytes, for tests and fixtures.
@@ -51,6 +55,7 @@ public:
 
 private:
     std::array<Cell, kScreenWidth * kScreenHeight> cells_{};
+    Rect visible(Rect r) const;  // the part of r inside the clip rectangle
     Rect clip_{0, 0, kScreenWidth, kScreenHeight};
     mutable std::array<char, kScreenWidth> row_{};
 };

@@ -106,7 +106,10 @@ void decrireFenetre(Form& f) {
     timer.Interval = 1000;
 }
 
-Form& construire(Form& f) {
+}  // namespace
+
+FenetreConstruite::FenetreConstruite() {
+    Form& f = Vantelo;
     decrireFenetre(f);
     for (const Ligne& l : kVantelo) {
         Control& c = f.add(l.genre, std::string(l.nom), l.index, l.dans.empty() ? nullptr : &f.get(l.dans));
@@ -129,13 +132,10 @@ Form& construire(Form& f) {
     }
     // Created hidden, whatever the stored Visible says; showing it is start-up's step.
     f.Visible = F;
-    return f;
 }
 
-}  // namespace
-
 Fenetre::Fenetre()
-    : btcRegle(construire(Vantelo).get("btcRegle")),
+    : btcRegle(Vantelo.get("btcRegle")),
       btcApropos(Vantelo.get("btcApropos")),
       DE1(Vantelo.get("DE1")),
       DE2(Vantelo.get("DE2")),

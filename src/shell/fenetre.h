@@ -8,10 +8,15 @@ using platform::Control;
 using platform::ControlArray;
 using platform::Form;
 
-struct Fenetre {
-    Fenetre();  // builds the window from its table, hidden until shown
-
+// The window built from its table with all its controls, hidden until start-up shows it.
+struct FenetreConstruite {
+    FenetreConstruite();
     Form Vantelo;
+};
+
+// The same window, its controls bound to the names the handlers use once they all exist.
+struct Fenetre : FenetreConstruite {
+    Fenetre();
     Control &btcRegle, &btcApropos, &DE1, &DE2, &Choix, &btcAnnuler;
     Control &btcQuitter, &btcSuivant, &btcDes, &etiJoueurNum, &etiNumJoueur;
     Control &cdtTemps, &etiTempsM, &etiTemps2, &etiTempsS, &etiDteHre, &MinDteHre;

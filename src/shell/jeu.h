@@ -1,4 +1,18 @@
 // The game: its variables, its handlers and the routines they call.
+//
+// All are members of this one class, defined across shell/, play/ and flow/, so no file's
+// includes show who calls whom. Besides the platform's calls of the handlers:
+//   Form_Load (shell/programme)        -> MinDteHre_Timer (flow/horloge), imageDes (play/des)
+//   btcDes_Click (play/des)            -> imageDes
+//   Volet_KeyPress (play/volets)       -> Volet_Click
+//   Volet_Click (play/volets)          -> toutFerme -> finPartie (flow/partie), when all nine are closed
+//   btcSuivant_Click (flow/tour)       -> debutPartie (flow/partie) or joueurSuivant (flow/tour),
+//                                         then btcDes_Click, then jeuOrdi (play/ordi) on the computer's turn
+//   joueurSuivant (flow/tour)          -> finPartie, when a round end names a winner
+//   jeuOrdi (play/ordi)                -> Volet_Click, btcDes_Click, and btcSuivant_Click to end its turn
+//   debutPartie (flow/partie)          -> btcQuitter_Click (shell/programme), when no mode is chosen
+// The pauses of imageDes, Volet_Click and jeuOrdi are attendre (shell/attente). A call that ends
+// the game returns with partieEnCours at 0: every caller checks it before touching the board.
 #pragma once
 #include "platform/application.h"
 #include "shell/etat.h"
@@ -37,7 +51,7 @@ private:
 
     // Busy wait on the time of day until more than `duree` seconds have passed, across midnight too.
     void attendre(double duree);
-    double score(int joueur);
+    double score(int joueur);  // player 1 to 4's score caption as a number
 };
 
 }  // namespace vantelo

@@ -1,3 +1,5 @@
+// Start and end: the ten event bindings, the window's load handler, the quit button, and the
+// start-up sequence that loads and shows the window before the event loop runs.
 #include "shell/programme.h"
 
 #include <string_view>
@@ -5,6 +7,15 @@
 namespace vantelo {
 
 using platform::Control;
+
+void Jeu::Form_Load() {
+    MinDteHre_Timer();
+    // The load frame: so many frames that its pause is below zero.
+    nbImages = 10000;
+    imageDes();
+}
+
+void Jeu::btcQuitter_Click() { app.End(0); }
 
 namespace {
 

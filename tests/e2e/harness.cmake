@@ -1,7 +1,8 @@
 # The pty + libvterm harness, shared by the end-to-end tests and the benchmark.
 if(NOT TARGET vantelo_pty_harness)
   pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET GLOBAL vterm)
-  add_library(vantelo_pty_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/pty_session.cpp)
-  target_include_directories(vantelo_pty_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  add_library(vantelo_pty_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/pty_session.cpp ${CMAKE_CURRENT_LIST_DIR}/emulator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../src/platform/terminal/write_all.cpp)
+  target_include_directories(vantelo_pty_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../../src)
   target_link_libraries(vantelo_pty_harness PUBLIC PkgConfig::VTERM util)
 endif()

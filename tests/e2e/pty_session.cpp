@@ -11,10 +11,10 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utmp.h>
-#include <vterm.h>
+
+#include "platform/terminal/write_all.h"
 
 extern char** environ;
 
@@ -45,20 +45,6 @@ std::vector<std::string> environmentFor(const Launch& l) {
     env.push_back("LANG=" + l.lang);
     for (const auto& [k, v] : l.env) env.push_back(k + "=" + v);
     return env;
-}
-
-void writeAll(int fd, std::string_view s) {
-    while (!s.empty()) {
-        ssize_t w = ::write(fd, s.data(), s.size());
-        if (w < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                std::this_thread::sleep_for(milliseconds(1));
-                continue;
-            }
-            throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
-        }
-        s.remove_prefix(std::size_t(w));
-    }
 }
 
 // The part of the child that may only make async-signal-safe calls.
@@ -100,99 +86,12 @@ void writeAll(int fd, std::string_view s) {
 
 }  // namespace
 
-std::string utf8Of(char32_t u) {
-    std::string s;
-    if (u < 0x80) {
-        s += char(u);
-    } else if (u < 0x800) {
-        s += char(0xC0 | (u >> 6));
-        s += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        s += char(0xE0 | (u >> 12));
-        s += char(0x80 | ((u >> 6) & 0x3F));
-        s += char(0x80 | (u & 0x3F));
-    } else {
-        s += char(0xF0 | (u >> 18));
-        s += char(0x80 | ((u >> 12) & 0x3F));
-        s += char(0x80 | ((u >> 6) & 0x3F));
-        s += char(0x80 | (u & 0x3F));
-    }
-    return s;
-}
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
-// libvterm 0.1.4 leaves the cursor pending a wrap after a repeat (CSI n b) that
-// ends one column short of the margin, so curses' bottom-right corner lands on the
-// next line and scrolls. Real terminals do not: the repeats are spelt out here.
-std::string RepeatExpander::feed(std::string_view in) {
-    std::string out;
-    for (char ch : in) {
-        const auto b = static_cast<unsigned char>(ch);
-        switch (state_) {
-        case State::Ground:
-            if (b == 0x1B) {
-                state_ = State::Escape;  // written with what follows
-            } else if (b >= 0x80) {
-                if ((b & 0xC0) != 0x80) utf8_.clear();
-                utf8_ += ch;
-                const int need = (utf8_[0] & 0xE0) == 0xC0 ? 2 : (utf8_[0] & 0xF0) == 0xE0 ? 3 : 4;
-                if (int(utf8_.size()) == need) last_ = utf8_;
-                out += ch;
-            } else {
-                if (b >= 0x20 && b < 0x7F) last_ = std::string(1, ch);
-                out += ch;
-            }
-            break;
-        case State::Escape:
-            if (b == '[') {
-                state_ = State::Csi;
-                held_ = "\x1b[";
-            } else {
-                out += '\x1b';
-                out += ch;
-                if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') state_ = State::String;
-                else if (b >= 0x20 && b <= 0x2F) state_ = State::EscapeMore;  // ESC ( 0 and the like
-                else state_ = State::Ground;
-            }
-            break;
-        case State::EscapeMore:
-            out += ch;
-            if (b < 0x20 || b > 0x2F) state_ = State::Ground;
-            break;
-        case State::Csi:
-            if (b == 0x18 || b == 0x1A || b == 0x1B) {
-                out += held_;
-                if (b != 0x1B) out += ch;
-                state_ = b == 0x1B ? State::Escape : State::Ground;
-            } else if (b >= 0x40 && b <= 0x7E) {
-                const std::string params = held_.substr(2);
-                const bool plain = params.find_first_not_of("0123456789") == std::string::npos;
-                if (b == 'b' && plain && !last_.empty()) {
-                    const int n = params.empty() ? 1 : std::max(1, std::min(std::stoi(params), 1000));
-                    for (int i = 0; i < n; ++i) out += last_;
-                } else {
-                    out += held_;
-                    out += ch;
-                }
-                state_ = State::Ground;
-            } else {
-                held_ += ch;
-            }
-            break;
-        case State::String:
-            out += ch;
-            if (b == 0x07) state_ = State::Ground;
-            else if (b == 0x1B) state_ = State::StringEscape;
-            break;
-        case State::StringEscape:
-            out += ch;
-            state_ = b == '\\' ? State::Ground : State::String;
-            break;
-        }
-    }
-    return out;
-}
-
-PtySession::PtySession(const Launch& l) : cols_(l.cols), rows_(l.rows) {
+PtySession::PtySession(const Launch& l)
+    : cols_(l.cols), rows_(l.rows), emulator_(l.cols, l.rows, l.latin1, [this](std::string_view answer) {
+          (void)platform::terminal::writeAll(master_, answer);
+      }) {
     winsize ws{};
     ws.ws_col = (unsigned short)l.cols;
     ws.ws_row = (unsigned short)l.rows;
@@ -213,24 +112,6 @@ PtySession::PtySession(const Launch& l) : cols_(l.cols), rows_(l.rows) {
     std::vector<std::string> args = l.argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-
-    vt_ = vterm_new(rows_, cols_);
-    vterm_set_utf8(vt_, 1);
-    vterm_output_set_callback(
-        vt_, [](const char* s, size_t len, void* self) {
-            // Answers to the program's queries.
-            (void)::write(static_cast<PtySession*>(self)->master_, s, len);
-        },
-        this);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    static const VTermScreenCallbacks callbacks = [] {
-        VTermScreenCallbacks c{};
-        c.settermprop = [](VTermProp p, VTermValue* v, void* self) { return onTermProp(int(p), v, self); };
-        return c;
-    }();
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_reset(screen_, 1);
 
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
@@ -257,22 +138,17 @@ PtySession::~PtySession() {
     if (errPipe_ >= 0) ::close(errPipe_);
     ::close(master_);
     ::close(slave_);
-    vterm_free(vt_);
 }
 
-int PtySession::onTermProp(int prop, void* value, void* self) {
-    auto* s = static_cast<PtySession*>(self);
-    auto* v = static_cast<VTermValue*>(value);
-    switch (VTermProp(prop)) {
-    case VTERM_PROP_ALTSCREEN: s->altScreen_ = v->boolean; break;
-    case VTERM_PROP_CURSORVISIBLE: s->cursorVisible_ = v->boolean; break;
-    case VTERM_PROP_MOUSE: s->mouseMode_ = v->number; break;
-    default: break;
-    }
-    return 1;
+void PtySession::send(std::string_view bytes) {
+    if (!platform::terminal::writeAll(master_, bytes))
+        throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
 }
 
-void PtySession::send(std::string_view bytes) { writeAll(master_, bytes); }
+void PtySession::foreignOutput(std::string_view bytes) {
+    if (!platform::terminal::writeAll(slave_, bytes))
+        throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
+}
 
 void PtySession::mouse(int col, int row, bool press, int button) {
     send("\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
@@ -288,7 +164,7 @@ void PtySession::resize(int cols, int rows) {
     pump();
     cols_ = cols;
     rows_ = rows;
-    vterm_set_size(vt_, rows, cols);
+    emulator_.resize(cols, rows);
     winsize ws{};
     ws.ws_col = (unsigned short)cols;
     ws.ws_row = (unsigned short)rows;
@@ -303,8 +179,7 @@ std::size_t PtySession::pump() {
     for (;;) {
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
-            const std::string plain = repeats_.feed(std::string_view(buf, std::size_t(n)));
-            vterm_input_write(vt_, plain.data(), plain.size());
+            emulator_.feed(std::string_view(buf, std::size_t(n)));
             got += std::size_t(n);
             continue;
         }
@@ -313,6 +188,11 @@ std::size_t PtySession::pump() {
     }
     bytes_ += got;
     return got;
+}
+
+bool PtySession::waitReadable(milliseconds timeout) {
+    pollfd p{master_, POLLIN, 0};
+    return ::poll(&p, 1, int(timeout.count())) > 0 && (p.revents & POLLIN);
 }
 
 bool PtySession::waitUntil(const std::function<bool()>& done, milliseconds timeout) {
@@ -347,17 +227,9 @@ std::size_t PtySession::settle(milliseconds quiet, milliseconds timeout) {
 
 std::string PtySession::row(int y) const { return text(0, y, cols_); }
 
-std::string PtySession::text(int col, int row, int len) const {
-    std::string s;
-    for (int x = col; x < col + len && x < cols_; ++x) s += utf8Of(cell(x, row).ch);
-    return s;
-}
+std::string PtySession::text(int col, int row, int len) const { return emulator_.text(col, row, len); }
 
-std::string PtySession::dump() const {
-    std::string s;
-    for (int y = 0; y < rows_; ++y) s += row(y) + "\n";
-    return s;
-}
+std::string PtySession::dump() const { return emulator_.dump(); }
 
 std::optional<int> PtySession::find(std::string_view utf8) const {
     for (int y = 0; y < rows_; ++y)
@@ -365,21 +237,7 @@ std::optional<int> PtySession::find(std::string_view utf8) const {
     return std::nullopt;
 }
 
-CellView PtySession::cell(int col, int row) const {
-    VTermScreenCell c{};
-    CellView v;
-    if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return v;
-    v.ch = c.chars[0] == 0 || c.chars[0] == uint32_t(-1) ? U' ' : char32_t(c.chars[0]);
-    auto colour = [](const VTermColor& k, bool fore) {
-        if (fore ? VTERM_COLOR_IS_DEFAULT_FG(&k) : VTERM_COLOR_IS_DEFAULT_BG(&k)) return -1;
-        return VTERM_COLOR_IS_INDEXED(&k) ? int(k.indexed.idx) : -2;
-    };
-    v.fore = colour(c.fg, true);
-    v.back = colour(c.bg, false);
-    v.bold = c.attrs.bold;
-    v.reverse = c.attrs.reverse;
-    return v;
-}
+CellView PtySession::cell(int col, int row) const { return emulator_.cell(col, row); }
 
 void PtySession::reap(bool block) {
     if (status_) return;
@@ -422,9 +280,9 @@ termios PtySession::modes() const {
 
 std::string PtySession::restoreProblems() const {
     std::string p;
-    if (altScreen_) p += "alternate screen still on; ";
-    if (!cursorVisible_) p += "cursor hidden; ";
-    if (mouseMode_ != 0) p += "mouse reporting on; ";
+    if (altScreen()) p += "alternate screen still on; ";
+    if (!cursorVisible()) p += "cursor hidden; ";
+    if (mouseMode() != 0) p += "mouse reporting on; ";
     const termios t = modes();
     if (!(t.c_lflag & ECHO)) p += "ECHO off; ";
     if (!(t.c_lflag & ICANON)) p += "ICANON off; ";

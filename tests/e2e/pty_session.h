@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -12,13 +13,9 @@
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "emulator.h"
 
 namespace e2e {
-
-// One character as UTF-8.
-std::string utf8Of(char32_t u);
 
 using std::chrono::milliseconds;
 // Generous: sanitizer builds on a busy two-core machine are slow.
@@ -29,6 +26,7 @@ struct Launch {
     int cols = 80, rows = 25;
     std::string term = "xterm-256color";  // empty: TERM unset
     std::string lang = "C.UTF-8";         // LANG; the LC_* variables are unset
+    bool latin1 = false;                  // the terminal shows Latin-1, as for an 8-bit locale
     std::vector<std::pair<std::string, std::string>> env;  // added to the rest of ours
     bool stdinTty = true;        // false: stdin is /dev/null
     bool captureStderr = false;  // stderr into a pipe, read by stderrText()
@@ -45,23 +43,16 @@ struct Launch {
     }
 };
 
-struct CellView {
-    char32_t ch = U' ';
-    int fore = -1, back = -1;  // palette index; -1 is the terminal's default colour
-    bool bold = false, reverse = false;
-};
+class PtySession;
 
-// Spells out the terminal's repeat sequence, for an emulator that gets it wrong.
-class RepeatExpander {
-public:
-    std::string feed(std::string_view bytes);
-
-private:
-    enum class State { Ground, Escape, EscapeMore, Csi, String, StringEscape } state_ = State::Ground;
-    std::string held_;  // a control sequence not yet complete
-    std::string last_;  // the last character shown
-    std::string utf8_;
+// A way to end a program in a table of them, and the status it must end with.
+struct Ending {
+    const char* name;
+    std::function<void(PtySession&)> act;
+    int status;
+    int cols = 80, rows = 25;  // the terminal it runs on
 };
+void PrintTo(const Ending& e, std::ostream* os);
 
 class PtySession {
 public:
@@ -75,6 +66,8 @@ public:
     int rows() const { return rows_; }
 
     void send(std::string_view bytes);
+    // Another program writing to the same terminal.
+    void foreignOutput(std::string_view bytes);
     // SGR mouse reports at a terminal cell, 0-based.
     void mouse(int col, int row, bool press, int button = 0);
     void click(int col, int row, int button = 0);
@@ -83,6 +76,8 @@ public:
 
     // Takes in what the program wrote so far; returns the byte count.
     std::size_t pump();
+    // Waits until the program has written something not taken in yet; false after `timeout`.
+    bool waitReadable(milliseconds timeout);
     // Pumps until `done` holds; false after `timeout`.
     bool waitUntil(const std::function<bool()>& done, milliseconds timeout = kPatience);
     bool waitForText(int row, std::string_view utf8, milliseconds timeout = kPatience);
@@ -106,9 +101,9 @@ public:
     bool waitStopped(milliseconds timeout = kPatience);
 
     // What the terminal looks like to the next program.
-    bool altScreen() const { return altScreen_; }
-    bool cursorVisible() const { return cursorVisible_; }
-    int mouseMode() const { return mouseMode_; }
+    bool altScreen() const { return emulator_.altScreen(); }
+    bool cursorVisible() const { return emulator_.cursorVisible(); }
+    int mouseMode() const { return emulator_.mouseMode(); }
     termios modes() const;
     // Empty when the terminal is as a shell wants it; otherwise what is wrong.
     std::string restoreProblems() const;
@@ -123,14 +118,9 @@ private:
     int cols_, rows_;
     std::size_t bytes_ = 0;
     std::optional<int> status_;
-    RepeatExpander repeats_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    bool altScreen_ = false, cursorVisible_ = true;
-    int mouseMode_ = 0;
+    Emulator emulator_;
 
     void reap(bool block);
-    static int onTermProp(int prop, void* value, void* self);
 };
 
 }  // namespace e2e

@@ -5,6 +5,7 @@
 #include <array>
 #include <csignal>
 #include <ctime>
+#include <ostream>
 #include <thread>
 
 #include "pty_session.h"
@@ -15,7 +16,8 @@ namespace {
 
 Launch demo(int cols = 80, int rows = 25) { return Launch::of(DEMO_BIN, cols, rows); }
 
-// Curses paints from the top: once the bottom-right corner shows, the picture is complete.
+// A picture comes in one write, which a read may cut: once the bottom-right corner
+// shows, it is complete.
 void waitPicture(PtySession& s, int ox = 0, int oy = 0) {
     ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(oy + 22, "Dernier :") && s.cell(ox + 79, oy + 24).ch != U' '; }))
         << s.dump();
@@ -30,6 +32,7 @@ std::string glyph(const PtySession& s, int x, int y) { return s.text(x, y, 1); }
 struct Placement {
     int cols, rows, ox, oy;
 };
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.cols << "x" << p.rows; }
 
 class DemoPlacement : public ::testing::TestWithParam<Placement> {};
 
@@ -66,6 +69,7 @@ struct Colouring {
     int fore, back;
     bool bold, reverse;
 };
+void PrintTo(const Colouring& c, std::ostream* os) { *os << c.term << " row " << c.y; }
 
 class DemoColours : public ::testing::TestWithParam<Colouring> {};
 
@@ -108,6 +112,7 @@ struct Plain {
     const char* lang;
     const char* term;
 };
+void PrintTo(const Plain& p, std::ostream* os) { *os << p.lang << " on " << p.term; }
 
 class DemoPlainLocale : public ::testing::TestWithParam<Plain> {};
 
@@ -149,12 +154,15 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     const int row = *s.find("80 × 25 au moins");
     EXPECT_GT(row, 5);  // centred
     EXPECT_LT(row, 15);
-    s.click(10, 10);  // nothing of the screen is there to be clicked
-    s.send("k");
+    // Nothing of the screen shows: neither clicks nor keys reach the program.
+    s.click(10, 10);
+    s.send("kq");
     s.resize(80, 25);
-    waitEvents(s, "touche k (1)");
+    waitEvents(s, "aucun (0)");
     EXPECT_EQ(glyph(s, 0, 0), "╔");
     EXPECT_FALSE(s.find("Agrandissez"));
+    s.send("k");
+    waitEvents(s, "touche k (1)");
 
     s.resize(100, 30);
     // The redraw may arrive in several reads: wait for the whole of it.
@@ -166,7 +174,11 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     ASSERT_TRUE(s.waitUntil([&] { return s.find("(actuellement 79 × 30)").has_value(); })) << s.dump();
     EXPECT_FALSE(s.find("Règle"));
     s.send("q");
-    EXPECT_EQ(s.waitExit(), 0);
+    s.settle(milliseconds(200));
+    EXPECT_FALSE(s.exited());
+    s.send("\x03");  // Ctrl+C still ends it
+    EXPECT_EQ(s.waitExit(), 130);
+    EXPECT_EQ(s.restoreProblems(), "");
 }
 
 TEST(DemoMouse, ClicksArriveAtScreenCells) {
@@ -238,12 +250,6 @@ TEST(DemoClock, LocalTimeOfTheTimeZone) {
     }
 }
 
-struct Ending {
-    const char* name;
-    std::function<void(PtySession&)> act;
-    int status;
-};
-
 class DemoEnds : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(DemoEnds, TerminalRestored) {
@@ -284,7 +290,7 @@ TEST(DemoStop, CtrlZGivesTheTerminalBackAndContinueRedraws) {
     waitPicture(s, 10, 2);
     EXPECT_EQ(glyph(s, 10, 2), "╔");
     EXPECT_EQ(s.text(12, 4, 5), "Règle");
-    // Curses' idea of the current colours must have survived the reset behind its back.
+    // The renderer's idea of the current colours must have survived the reset behind its back.
     for (auto [x, y, fore, back] : {std::array{11, 3, 7, 4}, {12, 5, 15, 1}, {12, 6, 0, 7}, {0, 0, 7, 0}, {99, 29, 7, 0}}) {
         EXPECT_EQ(s.cell(x, y).fore, fore) << x << "," << y;
         EXPECT_EQ(s.cell(x, y).back, back) << x << "," << y;
@@ -303,6 +309,7 @@ struct Refusal {
     bool stdinTty;
     const char* term;
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class DemoRefuses : public ::testing::TestWithParam<Refusal> {};
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pty_session.h"
@@ -93,6 +94,54 @@ inline void clickShutter(PtySession& s, int k, Origin o = {}) {
 
 // A game has begun: the scores replace the option buttons.
 inline bool inGame(const PtySession& s, Origin o = {}) { return s.text(o.x + 12, o.y + kPlayersRow, 9) == "Joueur 1:"; }
+
+// Where the screen lands on a terminal of this size: centred.
+inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
+
+// The first window is complete once the date line, the last thing painted, is there.
+inline bool windowUp(const PtySession& s, Origin o = {}) {
+    return s.rowHas(o.y + 1, "VANTELO") && s.text(o.x + 26, o.y + 20, 13).find("Commencer") != std::string::npos &&
+           s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
+}
+
+// The same during a game.
+inline bool windowInGame(const PtySession& s, Origin o = {}) {
+    return s.rowHas(o.y + 1, "VANTELO") && inGame(s, o) && s.cell(o.x + 79, o.y + 24).ch != U' ' &&
+           s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
+}
+
+// An open message box: its title and its lines of text, blanks at the ends cut.
+struct MessageBox {
+    std::string title;
+    std::vector<std::string> lines;
+};
+
+// Cells of a row as UTF-8, without the characters of `junk` at either end.
+inline std::string trimmedText(const PtySession& s, int x, int y, int len, std::u32string_view junk = U" ") {
+    int end = x + len;
+    while (x < end && junk.find(s.cell(x, y).ch) != std::u32string_view::npos) ++x;
+    while (end > x && junk.find(s.cell(end - 1, y).ch) != std::u32string_view::npos) --end;
+    return s.text(x, y, end - x);
+}
+
+// A box whose last row inside holds the "OK" button: the main window has none.
+inline std::optional<MessageBox> messageBox(const PtySession& s, Origin o = {}) {
+    for (int y = o.y; y < o.y + 25; ++y)
+        for (int x = o.x; x < o.x + 80; ++x) {
+            if (s.cell(x, y).ch != U'┌') continue;
+            int right = x + 1, bottom = y + 1;
+            while (right < o.x + 80 && s.cell(right, y).ch != U'┐') ++right;
+            while (bottom < o.y + 25 && s.cell(x, bottom).ch != U'└') ++bottom;
+            if (right >= o.x + 80 || bottom >= o.y + 25 || bottom - y < 4 || s.cell(right, bottom).ch != U'┘') continue;
+            const int inside = right - x - 1;
+            if (s.text(x + 1, bottom - 1, inside).find("OK") == std::string::npos) continue;
+            MessageBox box;
+            box.title = trimmedText(s, x + 1, y, inside, U" ─");
+            for (int row = y + 2; row < bottom - 2; ++row) box.lines.push_back(trimmedText(s, x + 1, row, inside));
+            return box;
+        }
+    return std::nullopt;
+}
 
 // Dice being rolled: in a game, and no shutter has the focus yet.
 inline bool rolling(const PtySession& s, Origin o = {}) { return inGame(s, o) && !focusedShutter(s, o); }

@@ -1,69 +1,60 @@
 // VANTELO itself on a pseudo-terminal: its first window, and the ways out of it.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <ostream>
 
-#include "pty_session.h"
+#include "vantelo_e2e.h"
 
 using namespace e2e;
+using namespace e2e::board;
 
 namespace {
 
 struct Size {
-    int cols, rows, ox, oy;  // where the 80 x 25 screen lands
+    int cols, rows;
 };
-
-Launch game(const Size& z) { return Launch::of(VANTELO_BIN, z.cols, z.rows); }
-
-// The first window is up once its title and its start button show.
-void waitWindow(PtySession& s, const Size& z) {
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(z.oy + 1, "VANTELO") && s.rowHas(z.oy + 20, "Commencer"); }))
-        << s.dump();
-}
+void PrintTo(const Size& z, std::ostream* os) { *os << z.cols << "x" << z.rows; }
 
 class VanteloWindow : public ::testing::TestWithParam<Size> {};
 
 TEST_P(VanteloWindow, FirstWindowInPlace) {
     const Size z = GetParam();
-    PtySession s(game(z));
-    waitWindow(s, z);
-    const char32_t corner = s.cell(z.ox + 8, z.oy + 1).ch;
+    const Origin o = centred(z.cols, z.rows);
+    PtySession s(game(z.cols, z.rows));
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s, o));
+    const char32_t corner = s.cell(o.x + 8, o.y + 1).ch;
     EXPECT_TRUE(corner >= 0x2500 && corner <= 0x257F) << "U+" << std::hex << uint32_t(corner) << "\n" << s.dump();
-    EXPECT_NE(s.text(z.ox + 26, z.oy + 20, 13).find("Commencer"), std::string::npos) << s.dump();
-    EXPECT_NE(s.text(z.ox + 12, z.oy + 20, 13).find("Quitter"), std::string::npos) << s.dump();
-    if (z.ox > 0) {
-        EXPECT_EQ(s.cell(z.ox - 1, z.oy + 1).ch, U' ');
+    EXPECT_NE(s.text(o.x + 26, o.y + 20, 13).find("Commencer"), std::string::npos) << s.dump();
+    EXPECT_NE(s.text(o.x + 12, o.y + 20, 13).find("Quitter"), std::string::npos) << s.dump();
+    if (o.x > 0) {
+        EXPECT_EQ(s.cell(o.x - 1, o.y + 1).ch, U' ');
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, VanteloWindow, ::testing::Values(Size{80, 25, 0, 0}, Size{100, 30, 10, 2}));
-
-struct Ending {
-    const char* name;
-    Size size;
-    std::function<void(PtySession&, const Size&)> act;
-    int status;
-};
+INSTANTIATE_TEST_SUITE_P(Terminals, VanteloWindow, ::testing::Values(Size{80, 25}, Size{100, 30}),
+                         [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
 
 class VanteloEnds : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(VanteloEnds, TerminalRestored) {
     const Ending& e = GetParam();
-    PtySession s(game(e.size));
-    waitWindow(s, e.size);
-    e.act(s, e.size);
-    EXPECT_EQ(s.waitExit(), e.status) << s.dump();
-    EXPECT_EQ(s.restoreProblems(), "");
+    PtySession s(game(e.cols, e.rows));
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s, centred(e.cols, e.rows)));
+    e.act(s);
+    expectEnds(s, e.status);
 }
 
-void quitButton(PtySession& s, const Size& z) { s.click(z.ox + 18, z.oy + 20); }
+void quitButton(PtySession& s) {
+    const Origin o = centred(s.cols(), s.rows());
+    s.click(o.x + kQuitX, o.y + kButtonsMid);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, VanteloEnds,
-    ::testing::Values(Ending{"Escape", {80, 25, 0, 0}, [](PtySession& s, const Size&) { s.send("\x1b"); }, 0},
-                      Ending{"QuitButton", {80, 25, 0, 0}, quitButton, 0},
-                      Ending{"QuitButtonCentred", {100, 30, 10, 2}, quitButton, 0},
-                      Ending{"CtrlC", {80, 25, 0, 0}, [](PtySession& s, const Size&) { s.send("\x03"); }, 130}),
+    ::testing::Values(Ending{"Escape", [](PtySession& s) { s.send("\x1b"); }, 0},
+                      Ending{"QuitButton", quitButton, 0},
+                      Ending{"QuitButtonCentred", quitButton, 0, 100, 30},
+                      Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -18,66 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "pty_session.h"
-#include "vantelo_board.h"
+#include "vantelo_e2e.h"
 
 using namespace e2e;
 using namespace e2e::board;
 
 namespace {
-
-Launch game(int cols = 80, int rows = 25) { return Launch::of(VANTELO_BIN, cols, rows); }
-
-Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
-
-const Golden& golden() {
-    static const std::optional<Golden> g = readGolden(VANTELO_GOLDEN);
-    if (!g) throw std::runtime_error("cannot read " VANTELO_GOLDEN);
-    return *g;
-}
-
-// The picture is complete once the date line, the last thing painted, is there.
-bool windowUp(const PtySession& s, Origin o = {}) {
-    return s.rowHas(o.y + 1, "VANTELO") && s.text(o.x + 26, o.y + 20, 13).find("Commencer") != std::string::npos &&
-           s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
-}
-
-bool windowInGame(const PtySession& s, Origin o = {}) {
-    return s.rowHas(o.y + 1, "VANTELO") && inGame(s, o) && s.cell(o.x + 79, o.y + 24).ch != U' ' &&
-           s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
-}
-
-void waitWindow(PtySession& s, Origin o = {}) {
-    ASSERT_TRUE(s.waitUntil([&] { return windowUp(s, o); })) << s.dump();
-}
-
-// Cells that differ from the golden picture, "x,y: got / want" each, and the screen.
-// `glyphSkip` and `colourSkip` leave a cell's glyph or colours out of the comparison.
-template <typename GlyphSkip, typename ColourSkip>
-std::string differences(const PtySession& s, Origin o, GlyphSkip glyphSkip, ColourSkip colourSkip) {
-    const Golden& g = golden();
-    std::ostringstream out;
-    int wrong = 0;
-    for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x) {
-            const CellView c = s.cell(o.x + x, o.y + y);
-            const int a = g.attrs[y][x];
-            const bool glyphOk = glyphSkip(x, y) || c.ch == g.glyphs[y][x];
-            const bool colourOk = colourSkip(x, y) || (c.fore == ansiOf(a & 15) && c.back == ansiOf(a >> 4));
-            if (glyphOk && colourOk) continue;
-            if (wrong++ < 20)
-                out << x << "," << y << ": U+" << std::hex << uint32_t(c.ch) << " " << std::dec << c.fore << "/"
-                    << c.back << ", want U+" << std::hex << uint32_t(g.glyphs[y][x]) << " " << std::dec
-                    << ansiOf(a & 15) << "/" << ansiOf(a >> 4) << "\n";
-        }
-    if (wrong > 20) out << "... " << wrong << " cells in all\n";
-    return wrong ? out.str() + s.dump() : "";
-}
-
-bool dateLine(int x, int y) { return y == kDateRow && x >= kDateLeft && x < kDateLeft + kDateWidth; }
-bool randomOrDated(int x, int y) { return insideDie(x, y) || dateLine(x, y); }
-bool never(int, int) { return false; }
-bool always(int, int) { return true; }
 
 // What a game in progress changes: the dice, the date and the clock, the shutters,
 // the players' row, the buttons' focus and captions, the player number.
@@ -97,18 +43,6 @@ std::string outside(const PtySession& s, Origin o) {
         }
     return out.str();
 }
-
-void startGame(PtySession& s, Origin o = {}) {
-    s.send("\r");
-    ASSERT_TRUE(s.waitUntil([&] { return inGame(s, o); })) << s.dump();
-}
-
-void expectEnds(PtySession& s, int status) {
-    EXPECT_EQ(s.waitExit(), status) << s.dump();
-    EXPECT_EQ(s.restoreProblems(), "");
-}
-
-void expectSame(const std::string& differences) { EXPECT_TRUE(differences.empty()) << differences; }
 
 int scoreOf(const PtySession& s, int player) {
     const std::string t = s.text(21 + 14 * (player - 1), kPlayersRow, 4);
@@ -170,9 +104,12 @@ TEST(VanteloGame, TwoPlayersByKeysAndMouse) {
         ASSERT_TRUE(waitRollOver(s)) << s.dump();
         for (int k = 1; k <= 9; ++k) EXPECT_TRUE(shutterOpen(s, k)) << k;
         s.click(kNextX, kButtonsMid);  // "Suivant"
-        ASSERT_TRUE(s.waitUntil([&] { return s.find("Le gagnant est le joueur 1 !").has_value(); })) << s.dump();
+        ASSERT_TRUE(s.waitUntil([&] {
+            const auto box = messageBox(s);
+            return box && box->lines == std::vector<std::string>{"Le gagnant est le joueur 1 !"};
+        })) << s.dump();
         s.send("\r");
-        ASSERT_TRUE(s.waitUntil([&] { return windowUp(s) && !s.find("Le gagnant"); })) << s.dump();
+        ASSERT_TRUE(s.waitUntil([&] { return windowUp(s) && !messageBox(s); })) << s.dump();
         EXPECT_TRUE(s.rowHas(kPlayersRow, "( ) VS ordi   (•) 2 joueurs")) << s.dump();
         for (int k = 1; k <= 9; ++k) EXPECT_FALSE(shutterOpen(s, k)) << k;
     }
@@ -260,7 +197,7 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
     ASSERT_TRUE(s.waitUntil([&] { return s.find("Agrandissez le terminal") && s.find("(actuellement 40 × 10)"); }))
         << s.dump();
     EXPECT_FALSE(s.find("VANTELO"));
-    // Nothing on screen to click; the keys still work: Enter starts a game nobody sees.
+    // Nothing on screen to click or to type at: Enter and clicks go nowhere, no game starts unseen.
     s.click(5, 5);
     s.send("\r");
     for (auto [cols, rows] : {std::pair{30, 8}, {1, 1}, {79, 25}}) {
@@ -271,13 +208,16 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
         } else {
             s.settle(milliseconds(100));
         }
+        s.send("\r");
         EXPECT_FALSE(s.exited());
     }
     s.resize(80, 25);
-    ASSERT_TRUE(s.waitUntil([&] { return windowInGame(s); })) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
     EXPECT_FALSE(s.find("Agrandissez"));
-    ASSERT_TRUE(waitRollOver(s)) << s.dump();
-    expectSame(differences(s, {}, changesInGame, changesInGame));
+    s.settle(milliseconds(300));
+    EXPECT_FALSE(inGame(s)) << s.dump();
+    expectSame(differences(s, {}, randomOrDated, never));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));  // the keys work again
     s.send("\x1b");
     expectEnds(s, 0);
 }
@@ -286,7 +226,7 @@ struct Terminal {
     const char* name;
     const char* term;
     const char* lang;
-    // The "R" of "Règle": bright yellow on red; a closed shutter's digit: dark grey on blue.
+    // The "R" of "Règle": bright yellow on red; a closed shutter's digit: light grey on blue.
     int rFore, rBack;
     bool rBold;
     int digitFore, digitBack;
@@ -336,19 +276,12 @@ TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, VanteloTerminals,
-    ::testing::Values(Terminal{"Xterm256", "xterm-256color", "C.UTF-8", 11, 1, false, 8, 4, false},
-                      Terminal{"Xterm", "xterm", "C.UTF-8", 3, 1, true, 0, 4, true},
-                      Terminal{"Screen", "screen", "C.UTF-8", 3, 1, true, 0, 4, true},
-                      Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 0, 4, true},
-                      Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 8, 4, false}),
+    ::testing::Values(Terminal{"Xterm256", "xterm-256color", "C.UTF-8", 11, 1, false, 7, 4, false},
+                      Terminal{"Xterm", "xterm", "C.UTF-8", 3, 1, true, 7, 4, false},
+                      Terminal{"Screen", "screen", "C.UTF-8", 3, 1, true, 7, 4, false},
+                      Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 7, 4, false},
+                      Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 7, 4, false}),
     [](const auto& p) { return std::string(p.param.name); });
-
-struct Ending {
-    const char* name;
-    std::function<void(PtySession&)> act;
-    int status;
-};
-void PrintTo(const Ending& p, std::ostream* os) { *os << p.name; }
 
 class VanteloEndsDuringRoll : public ::testing::TestWithParam<Ending> {};
 

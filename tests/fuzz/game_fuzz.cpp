@@ -28,9 +28,20 @@ struct Run {
         // A box the input never closes is closed for it, so that every input finishes.
         hl.onStarved = [this](platform::Headless& h) {
             if (++boxes > 1000) fail("too many message boxes");
+            picture();
             h.key(platform::Key::Enter);
         };
         prog.demarrer();
+        // Redrawing the whole screen after every event and twice per dice frame was nearly
+        // all the time an input took, ninety-five parts in a hundred. The state an input
+        // ends in and each box it opens are drawn; the fuzzer's other inputs end elsewhere.
+        hl.showPictures(false);
+    }
+
+    void picture() {
+        hl.showPictures(true);
+        app.redrawScreen();
+        hl.showPictures(false);
     }
 
     void check() {
@@ -52,7 +63,7 @@ struct Run {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run run;
-    platform::InputDecoder decoder(true);
+    platform::terminal::InputDecoder decoder(true);
     int64_t t = run.hl.now();
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
@@ -74,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (run.hl.now() < t) run.app.runUntil(t);
             else t = run.hl.now();
         }
+        run.picture();
     } catch (const platform::ProgramEnd&) {
         // Quitting is one of the things the input may do.
     } catch (const platform::PlatformFailure& e) {

@@ -9,7 +9,7 @@
 
 #include "platform/terminal/input_decoder.h"
 
-using platform::InputDecoder;
+using platform::terminal::InputDecoder;
 using platform::InputEvent;
 using platform::Key;
 

@@ -26,7 +26,7 @@ std::string picture(const Partie& p) {
     return out.str();
 }
 
-TEST(FirstPicture, MatchesTheGoldenFixture) {
+TEST(PremiereImage, MatchesTheGoldenFixture) {
     Partie p;
     const std::string path = std::string(VANTELO_TEST_DATA) + "/golden/first_picture.txt";
     if (std::getenv("VANTELO_UPDATE_GOLDEN")) std::ofstream(path) << picture(p);
@@ -37,7 +37,7 @@ TEST(FirstPicture, MatchesTheGoldenFixture) {
     EXPECT_EQ(picture(p), want.str());
 }
 
-TEST(FirstPicture, ComesOnlyAfterTheLoadHandler) {
+TEST(PremiereImage, ComesOnlyAfterTheLoadHandler) {
     Partie p(false);
     // Built but not loaded: the stored faces and board.
     EXPECT_EQ(p.hl.presents(), 0);
@@ -51,7 +51,6 @@ TEST(FirstPicture, ComesOnlyAfterTheLoadHandler) {
     p.prog.demarrer();
     // One picture, already with the date line and the load frame's two clicks.
     EXPECT_EQ(p.hl.presents(), 1);
-    EXPECT_EQ(p.row(22).substr(0, 0), "");
     EXPECT_NE(p.row(22).find("Mardi 22 Décembre 2026  14:03:27"), std::string::npos) << p.row(22);
     ASSERT_EQ(p.hl.tones.size(), 2u);
     EXPECT_EQ(p.hl.tones[0].frequencyHz, 55);
@@ -114,24 +113,25 @@ void compterTimers(Partie& p, int& timers) {
     };
 }
 
-// Records the message boxes shown and closes each with Enter.
+// Records the titles of the message boxes shown and closes each with Enter.
 struct Boites {
     std::vector<std::string> vues;
     explicit Boites(Partie& p) {
-        p.hl.onStarved = [this, &p](platform::Headless& h) {
-            vues.push_back(p.text());
+        p.hl.onStarved = [this](platform::Headless& h) {
+            auto b = platform::test::readMessageBox(h.screen());
+            vues.push_back(b ? b->title : "(no box on the screen)");
             h.key(Key::Enter);
         };
     }
 };
 
-TEST(Keys, AccessKeysFocusAndClickInEitherCase) {
+TEST(Touches, AccessKeysFocusAndClickInEitherCase) {
     Partie p;
     Boites boites(p);
     p.hl.alt('R');
     p.run();
     ASSERT_EQ(boites.vues.size(), 1u);
-    EXPECT_NE(boites.vues[0].find("Règle du jeu"), std::string::npos);
+    EXPECT_EQ(boites.vues[0], "Règle du jeu");
     EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcRegle);
     p.hl.alt('p');
     p.run();
@@ -153,7 +153,7 @@ TEST(Keys, AccessKeysFocusAndClickInEitherCase) {
     EXPECT_EQ(p.status, 0);
 }
 
-TEST(Keys, EnterClicksTheDefaultButtonUnlessAButtonHasTheFocus) {
+TEST(Touches, EnterClicksTheDefaultButtonUnlessAButtonHasTheFocus) {
     Partie p;
     Boites boites(p);
     p.hl.key(Key::BackTab);  // an option button: Enter is the default button's
@@ -170,7 +170,7 @@ TEST(Keys, EnterClicksTheDefaultButtonUnlessAButtonHasTheFocus) {
     EXPECT_EQ(boites.vues.size(), 1u);
 }
 
-TEST(Keys, EscapeAndTheQuitButtonEndTheProgramWithStatusZero) {
+TEST(Touches, EscapeAndTheQuitButtonEndTheProgramWithStatusZero) {
     for (int way = 0; way < 3; ++way) {
         Partie p;
         if (way == 0) p.hl.key(Key::Escape);
@@ -181,14 +181,14 @@ TEST(Keys, EscapeAndTheQuitButtonEndTheProgramWithStatusZero) {
     }
 }
 
-TEST(Keys, SpaceClicksTheFocusedButton) {
+TEST(Touches, SpaceClicksTheFocusedButton) {
     Partie p;
     p.hl.type(" ");  // "&Commencer" has the focus
     p.run();
     EXPECT_EQ(p.jeu.partieEnCours, 1);
 }
 
-TEST(Mouse, AClickNeedsPressAndReleaseOnTheSameEnabledControl) {
+TEST(Souris, AClickNeedsPressAndReleaseOnTheSameEnabledControl) {
     Partie p;
     int x, y;
     Partie::centre(p.f.btcQuitter, x, y);
@@ -222,7 +222,7 @@ TEST(Mouse, AClickNeedsPressAndReleaseOnTheSameEnabledControl) {
     EXPECT_EQ(p.status, 0);
 }
 
-TEST(ControlMenu, FermerClosesTheWindowAndEndsTheProgram) {
+TEST(MenuSysteme, FermerClosesTheWindowAndEndsTheProgram) {
     struct Way {
         const char* name;
         void (*script)(Partie&);
@@ -243,7 +243,7 @@ TEST(ControlMenu, FermerClosesTheWindowAndEndsTheProgram) {
     }
 }
 
-TEST(ControlMenu, EscapeOrAClickElsewhereLeavesItOpenWindow) {
+TEST(MenuSysteme, EscapeOrAClickElsewhereLeavesItOpenWindow) {
     Partie p;
     p.hl.alt(' ');
     p.run();
@@ -259,7 +259,7 @@ TEST(ControlMenu, EscapeOrAClickElsewhereLeavesItOpenWindow) {
     EXPECT_EQ(p.row(3).find("Fermer"), std::string::npos);
 }
 
-TEST(ModalBox, DiscardsTheWindowsEventsAndTimerWhileOpen) {
+TEST(BoiteModale, DiscardsTheWindowsEventsAndTimerWhileOpen) {
     Partie p;
     int timers = 0;
     compterTimers(p, timers);
@@ -281,7 +281,7 @@ TEST(ModalBox, DiscardsTheWindowsEventsAndTimerWhileOpen) {
     EXPECT_EQ(timers, 1);
 }
 
-TEST(EventLoop, KeysTypedDuringAHandlerWaitAndTimerPeriodsCoalesce) {
+TEST(BoucleEvenements, KeysTypedDuringAHandlerWaitAndTimerPeriodsCoalesce) {
     Partie p;
     int timers = 0;
     compterTimers(p, timers);
@@ -300,7 +300,7 @@ TEST(EventLoop, KeysTypedDuringAHandlerWaitAndTimerPeriodsCoalesce) {
     EXPECT_EQ(p.status, 0);              // and Esc after it
 }
 
-TEST(EventLoop, CtrlCEndsTheProgramInTheMiddleOfARoll) {
+TEST(BoucleEvenements, CtrlCEndsTheProgramInTheMiddleOfARoll) {
     Partie p;
     p.hl.breakAt(p.hl.now() + 1'000'000'000);
     p.hl.key(Key::Enter);

@@ -45,6 +45,25 @@ TEST(FinDeTour, AddsTheOpenShuttersToTheScoreOfThePlayerWhoseTurnEnds) {
     }
 }
 
+TEST(FinDeTour, TheReopenedShuttersAndTheNewScoreShowBeforeTheDiceMove) {
+    Partie p;
+    commencer(p, Deux, 1, 1);
+    ouvrir(p, "5");
+    p.f.Vantelo.Refresh();
+    ASSERT_EQ(ouvertsALEcran(p), "5");
+    std::string volets = "-", score = "-";
+    p.hl.onTone = [&](const platform::Headless::Tone& t) {
+        if (t.frequencyHz != 55 || volets != "-") return;
+        volets = ouvertsALEcran(p);
+        score = texteALEcran(p, p.f.etiScore(1));
+    };
+    p.prochainLancer(2, 3);
+    p.hl.alt('s');
+    p.run();
+    EXPECT_EQ(volets, "123456789");
+    EXPECT_EQ(score, "5");
+}
+
 // One pass of joueurSuivant from a set board. Players are written as digits: "13" is 1 and 3.
 struct Passe {
     const char* nom;
@@ -84,7 +103,11 @@ const Passe kPasses[] = {
     {"2p: 50 and 50 tie",        Deux,   "2", {50, 50},         "",   "1",   0, "",   "12",   "1"},
     {"3p: 50 47 47 tie",         Trois,  "3", {50, 47, 47},     "",   "12",  0, "",   "123",  "1"},
     {"3p: lowest not out wins",  Trois,  "3", {47, 50, 46},     "1",  "12",  3, "",   "",     "1"},
-    {"3p: lowest is out",        Trois,  "3", {46, 50, 48},     "1",  "12",  0, "1",  "123",  "2"},
+    // Those out of the game are neither candidates nor competitors.
+    {"3p: lowest is out",        Trois,  "3", {46, 50, 48},     "1",  "12",  3, "",   "",     "1"},
+    {"4p: two out, 4 lowest left", Quatre, "4", {45, 46, 80, 70}, "12", "123", 4, "", "",     "1"},
+    {"4p: 1 out, 2 and 3 tie",   Quatre, "4", {45, 50, 50, 60}, "1",  "123", 0, "1",  "1234", "2"},
+    {"4p: 2 out, 3 and 4 tie",   Quatre, "4", {60, 20, 50, 50}, "2",  "123", 0, "2",  "1234", "1"},
     // Several under the limit: out at 45 or more, unless two neighbours tie.
     {"2p: 44 and 44",            Deux,   "2", {44, 44},         "",   "",    0, "",   "",     "1"},
     {"2p: 44 and 30",            Deux,   "2", {44, 30},         "",   "",    0, "",   "",     "1"},
@@ -95,6 +118,8 @@ const Passe kPasses[] = {
     {"4p: 20 46 30 20",          Quatre, "4", {20, 46, 30, 20}, "",   "2",   0, "2",  "2",    "1"},
     {"4p: 46 20 46 10",          Quatre, "4", {46, 20, 46, 10}, "",   "13",  0, "13", "13",   "2"},
     {"4p: 10 46 46 20 tie",      Quatre, "4", {10, 46, 46, 20}, "",   "23",  0, "",   "23",   "1"},
+    {"4p: 46 46 20 10 tie 1-2",  Quatre, "4", {46, 46, 20, 10}, "",   "12",  0, "",   "12",   "1"},
+    {"4p: 20 46 30 30 tie 3-4",  Quatre, "4", {20, 46, 30, 30}, "",   "2",   0, "",   "2",    "1"},
 };
 // clang-format on
 

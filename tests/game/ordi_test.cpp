@@ -69,6 +69,24 @@ TEST(Ordi, PlaysOneMoveAPassUntilNothingFitsThenEndsItsTurn) {
     }
 }
 
+TEST(Ordi, EachMoveShowsBeforeItRollsAgain) {
+    Partie p;
+    commencer(p, VsOrdi, 1, 1);
+    p.f.etiNumJoueur.Caption = "2";
+    ouvrir(p, "125679");
+    p.f.Vantelo.Refresh();
+    p.jeu.de1 = 3;
+    p.jeu.de2 = 4;
+    // 7 alone, 6 and 1, 2 alone, 5 alone, then nothing fits; then player 1's roll.
+    lancers(p, {{3, 4}, {1, 1}, {2, 3}, {1, 1}, {2, 3}});
+    std::vector<std::string> vus;  // the shutters on the screen as each roll begins
+    p.hl.onTone = [&](const platform::Headless::Tone& t) {
+        if (t.frequencyHz == 55 && p.jeu.image == 2) vus.push_back(ouvertsALEcran(p));
+    };
+    p.jeu.jeuOrdi();
+    EXPECT_EQ(vus, (std::vector<std::string>{"12569", "259", "59", "9", "123456789"}));
+}
+
 // When each roll ended: its last frame's second click plus that frame's pause, the pause's
 // length read from the game as the click starts.
 struct FinsDeLancer {

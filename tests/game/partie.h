@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "message_box_reader.h"
 #include "platform/application.h"
 #include "platform/headless/headless.h"
 #include "platform/services/clock.h"
@@ -11,13 +12,34 @@
 
 namespace vantelo::test {
 
-// The headless backend, letting a test look at the game as each tone starts.
+// A clock tick in seconds: 1,573,040 a day.
+constexpr double kTick = 86400.0 / 1573040.0;
+
+// The first tick start at which the single-precision time of day is more than `bound` seconds
+// past its value at `startNs`: where a pause of the game begun then ends.
+inline int64_t finAttente(int64_t startNs, double bound) {
+    namespace clk = platform::clock;
+    const int64_t t0 = clk::absoluteTick(startNs);
+    const float s0 = clk::secondsOfTick(clk::tickOfDay(t0));
+    int64_t t = t0;
+    while (double(clk::secondsOfTick(clk::tickOfDay(t)) - s0) <= bound) ++t;
+    return clk::tickStartNs(t);
+}
+
+// The headless backend, letting a test look at the game as each tone starts, and move the
+// clock on by `pasParLecture` after each read of it, as real time moves between two reads.
 struct HeadlessEcoute : platform::Headless {
     using Headless::Headless;
     std::function<void(const Tone&)> onTone;
+    int64_t pasParLecture = 0;
     void tone(double frequencyHz, int64_t durationNs) override {
         Headless::tone(frequencyHz, durationNs);
         if (onTone) onTone(tones.back());
+    }
+    int64_t nowNs() override {
+        const int64_t t = Headless::nowNs();
+        advance(pasParLecture);
+        return t;
     }
 };
 
@@ -82,28 +104,12 @@ struct Partie {
             h.key(platform::Key::Enter);
         };
     }
-    // The text of the open message box, lines joined by "\n"; found from its OK button and frame.
+    // The text of the open message box, lines joined by "\n".
     std::string texteBoite() const {
-        auto glyph = [&](int x, int y) { return platform::glyphsToUtf8(hl.screen().rowText(y).substr(x, 1)); };
-        for (int y = 0; y < platform::kScreenHeight; ++y) {
-            if (row(y).find("\u25BA  OK  \u25C4") == std::string::npos) continue;
-            int x = 0;
-            while (x < platform::kScreenWidth && glyph(x, y) != "\u25BA") ++x;
-            int gauche = x, droite = x;
-            while (gauche > 0 && glyph(gauche, y) != "\u2502") --gauche;
-            while (droite < platform::kScreenWidth - 1 && glyph(droite, y) != "\u2502") ++droite;
-            int haut = y;
-            while (haut > 0 && glyph(gauche, haut) != "\u250C") --haut;
-            std::string s;
-            for (int l = haut + 2; l <= y - 2; ++l) {
-                std::string ligne = platform::glyphsToUtf8(
-                    hl.screen().rowText(l).substr(std::size_t(gauche + 2), std::size_t(droite - gauche - 3)));
-                ligne.erase(ligne.find_last_not_of(' ') + 1);
-                s += (l > haut + 2 ? "\n" : "") + ligne;
-            }
-            return s;
-        }
-        return {};
+        std::string s;
+        if (auto b = platform::test::readMessageBox(hl.screen()))
+            for (std::size_t i = 0; i < b->lines.size(); ++i) s += (i ? "\n" : "") + b->lines[i];
+        return s;
     }
 
     // Fixes the dice of the next roll: 10 frames, the last one showing d1 and d2.

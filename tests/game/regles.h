@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "partie.h"
-#include "platform/services/clock.h"
+#include "platform/render.h"
 
 namespace vantelo::test {
 
@@ -44,6 +44,25 @@ inline std::string ouverts(Partie& p) {
     std::string s;
     for (int16_t k = 1; k <= 9; ++k)
         if (p.f.Volet(k).Enabled) s += char('0' + k);
+    return s;
+}
+// The shutters the screen shows open: those whose digit is drawn as an enabled button's.
+inline std::string ouvertsALEcran(const Partie& p) {
+    std::string s;
+    for (int16_t k = 1; k <= 9; ++k) {
+        int x, y;
+        Partie::centre(p.f.Volet(k), x, y);
+        const uint8_t a = p.cell(x, y).attr;
+        if (platform::foreOf(a) != platform::look::buttonLook(platform::backOf(a)).disabled) s += char('0' + k);
+    }
+    return s;
+}
+// The text a label shows on the screen, without the blanks around it.
+inline std::string texteALEcran(const Partie& p, const platform::Control& label) {
+    const auto r = label.screenRect();
+    std::string s = platform::toUtf8(p.hl.screen().rowText(r.y).substr(std::size_t(r.x), std::size_t(r.w)));
+    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(0, s.find_first_not_of(' '));
     return s;
 }
 inline void ouvrir(Partie& p, const std::string& volets) {
@@ -112,18 +131,5 @@ struct Clics {
         return out;
     }
 };
-
-constexpr double kTick = 86400.0 / 1573040.0;
-
-// The first tick start at which the single-precision time of day is more than `bound` seconds
-// past its value at `startNs`: where a pause of the game begun then ends.
-inline int64_t finAttente(int64_t startNs, double bound) {
-    namespace clk = platform::clock;
-    const int64_t t0 = clk::absoluteTick(startNs);
-    const float s0 = clk::secondsOfTick(clk::tickOfDay(t0));
-    int64_t t = t0;
-    while (double(clk::secondsOfTick(clk::tickOfDay(t)) - s0) <= bound) ++t;
-    return clk::tickStartNs(t);
-}
 
 }  // namespace vantelo::test

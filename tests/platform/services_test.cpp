@@ -1,3 +1,5 @@
+// The machine services: the tick clock and its waits, tones, calendar and time texts, number
+// texts, random numbers.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,13 +12,91 @@
 #include <string>
 #include <vector>
 
+#include "banc.h"
 #include "platform/cp850.h"
 #include "platform/services/calendar.h"
+#include "platform/services/clock.h"
 #include "platform/services/convert.h"
+#include "platform/services/machine.h"
 #include "platform/services/random.h"
 
 namespace platform {
 namespace {
+
+using test::Banc;
+
+// ---- the machine: clock ticks, tones ---------------------------------------
+
+TEST(Machine, TimeOfDayMovesInTicksAndABusyWaitSleepsBetweenThem) {
+    Headless hl(2026, 12, 22, 0, 0, 0);
+    Machine m(hl);
+    EXPECT_EQ(m.Timer(), 0.0f);
+    // Polling: the third read in a tick sleeps to the next one instead of spinning.
+    int reads = 0;
+    float t0 = m.Timer();
+    while (m.Timer() - t0 <= 1.0f) ++reads;
+    EXPECT_LE(reads, 2 * 20);
+    EXPECT_NEAR(m.Timer(), 19 * 86400.0 / 1573040, 1e-3);
+    // A day has 1,573,040 ticks; the time of day goes back to 0 at midnight.
+    const int64_t midnight = clock::floorDiv(hl.now(), clock::kNsPerDay) * clock::kNsPerDay + clock::kNsPerDay;
+    hl.setNow(midnight - 1);
+    EXPECT_NEAR(m.Timer(), 86400.0f - 86400.0f / 1573040, 0.01);
+    hl.advance(1);
+    m.noteWork();
+    EXPECT_EQ(m.Timer(), 0.0f);
+}
+
+TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
+    Headless hl;
+    Machine m(hl);
+    const int64_t start = hl.now();
+    m.Sound(400, 0.1);
+    m.Sound(80, 0.4);
+    m.Sound(37, 2);
+    ASSERT_EQ(hl.tones.size(), 3u);
+    const int64_t tick = clock::kNsPerDay / clock::kTicksPerDay;
+    EXPECT_EQ(hl.tones[0].startNs, start);
+    EXPECT_NEAR(double(hl.tones[1].startNs - start), 0.1 * double(tick), 2);
+    EXPECT_NEAR(double(hl.tones[2].startNs - start), 0.5 * double(tick), 2);
+    EXPECT_NEAR(double(hl.tones[2].durationNs), 2.0 * double(tick), 2);
+    EXPECT_EQ(hl.now(), hl.tones[2].startNs);  // returned at once
+}
+
+TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
+    Banc t;
+    const int64_t hour = 3'600'000'000'000;
+    t.app.machine().Sound(400, 18);  // a second long
+    t.hl.advance(-hour);
+    const int64_t back = t.hl.now();
+    t.app.machine().Sound(400, 0.1);
+    EXPECT_EQ(t.hl.tones.back().startNs, back);  // no hour-long wait for the first tone's end
+    const int timers = t.timers;
+    t.run(2.0);
+    EXPECT_GE(t.timers, timers + 1);
+}
+
+TEST(Machine, ReseedsFromTheTimeOfDayKeepingPartOfTheState) {
+    // Alike at the same time of day, not a tick later.
+    Headless h1, h2, h3;
+    h3.advance(clock::tickStartNs(clock::absoluteTick(h3.now()) + 1) - h3.now());
+    Machine m1(h1), m2(h2), m3(h3);
+    double a[3];
+    int i = 0;
+    for (Machine* m : {&m1, &m2, &m3}) {
+        m->Rnd();
+        m->Randomize();
+        a[i++] = m->Rnd();
+    }
+    EXPECT_EQ(a[0], a[1]);
+    EXPECT_NE(a[0], a[2]);
+    // Twice in one tick with a draw between: the part kept has moved on, so new numbers.
+    m1.Randomize();
+    const double b = m1.Rnd();
+    EXPECT_NE(b, a[0]);
+    EXPECT_GE(b, 0.0);
+    EXPECT_LT(b, 1.0);
+}
+
 
 // ---- calendar --------------------------------------------------------------
 
@@ -184,11 +264,14 @@ TEST(TimeText, RoundsToNearestSecond) {
         {at(0, 0, 59, 500), "00:01:00"},
         {at(9, 59, 59, 700), "10:00:00"},
         {at(23, 59, 59, 400), "23:59:59"},
-        // Rounding up at the end of the day wraps to midnight, never "24:00:00".
-        {at(23, 59, 59, 600), "00:00:00"},
+        // The last half second of a day is not rounded up into the next one.
+        {at(23, 59, 59, 500), "23:59:59"},
+        {at(23, 59, 59, 999) + 999'999, "23:59:59"},
+        {at(23, 59, 58, 600), "23:59:59"},
         {0, "00:00:00"},
-        {-400'000'000, "00:00:00"},
+        {-400'000'000, "23:59:59"},
         {-600'000'000, "23:59:59"},
+        {-1'400'000'000, "23:59:59"},
     };
     for (const auto& c : cases) EXPECT_EQ(timeText(c.ns), c.expected) << c.ns;
 }

@@ -1,3 +1,4 @@
+// The sound backend: the square wave, the tone queue and the ALSA speaker.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -27,6 +27,7 @@ void PrintTo(const InputEvent& e, std::ostream* os) {
 namespace {
 
 using namespace platform;
+using platform::terminal::InputDecoder;
 using namespace std::string_literals;
 using Events = std::vector<InputEvent>;
 using Action = MouseEvent::Action;
@@ -78,7 +79,7 @@ const std::vector<Case>& cases() {
         {"ctrl punctuation", "\x1c\x1f", {ctrl(C('\\')), ctrl(C('_'))}},
         {"ctrl space ignored", "a\0b"s, {C('a'), C('b')}},
         // UTF-8
-        {"utf8 accents", "\xc3\xa9\xc3\x87", {C850("é"_cp), C850("Ç"_cp)}},
+        {"utf8 accents", "\xc3\xbc\xc2\xa3", {C850("ü"_cp), C850("£"_cp)}},
         {"utf8 three bytes", "\xe2\x96\x88", {C850("█"_cp)}},
         {"utf8 no-break space", "\xc2\xa0", {C850("\u00a0"_cp)}},
         {"utf8 outside code page 850", "\xe2\x82\xac\xf0\x9f\x98\x80x", {C('x')}},
@@ -89,10 +90,10 @@ const std::vector<Case>& cases() {
         {"utf8 cut short", "\xc3x\xe2\x96y", {C('x'), C('y')}},
         {"utf8 C1 control", "\xc2\x85x", {C('x')}},
         // Latin-1 terminals
-        {"latin1 accents", "\xe9\xa9", {C850("é"_cp), C850("©"_cp)}, false},
-        {"latin1 utf8 bytes", "\xc3\xa9", {C850("Ã"_cp), C850("©"_cp)}, false},
+        {"latin1 accents", "\xfc\xa9", {C850("ü"_cp), C850("©"_cp)}, false},
+        {"latin1 utf8 bytes", "\xc3\xbc", {alt(C('C')), C850("¼"_cp)}, false},
         {"latin1 C1 dropped", "\x85\x9fx", {C('x')}, false},
-        {"latin1 alt", "\033\xe9", {alt(C850("é"_cp))}, false},
+        {"latin1 alt", "\033\xfc", {alt(C850("ü"_cp))}, false},
         // Cursor and editing keys
         {"arrows csi", "\033[A\033[B\033[C\033[D", {K(Key::Up), K(Key::Down), K(Key::Right), K(Key::Left)}},
         {"arrows ss3", "\033OA\033OB\033OC\033OD", {K(Key::Up), K(Key::Down), K(Key::Right), K(Key::Left)}},
@@ -124,13 +125,19 @@ const std::vector<Case>& cases() {
           ctrl(K(Key::Left))}},
         {"modify other keys", "\033[27;5;13~\033[27;2;9~", {ctrl(K(Key::Enter)), K(Key::BackTab)}},
         {"csi u", "\033[97;5u\033[233;3u", {ctrl(C('a')), alt(C850("é"_cp))}},
+        // Alt as the eighth bit (xterm's eightBitInput), for letters and digits only
+        {"meta bit utf8", "\xc3\xb2\xc3\x81\xc2\xb1\xc3\xba", {alt(C('r')), alt(C('A')), alt(C('1')), alt(C('z'))}},
+        {"meta bit latin1", "\xf2\xc1\xb0\xb9\xfa", {alt(C('r')), alt(C('A')), alt(C('0')), alt(C('9')), alt(C('z'))},
+         false},
+        {"meta bit not on punctuation", "\xc3\xa0\xc3\x80\xc2\xba\xc3\xbb",
+         {C850("à"_cp), C850("À"_cp), C850("º"_cp), C850("û"_cp)}},
         // Alt as an Esc prefix
         {"alt letters", "\033a\033A\0331", {alt(C('a')), alt(C('A')), alt(C('1'))}},
         {"alt space", "\033 ", {alt(C(' '))}},
         {"alt enter tab backspace", "\033\r\033\t\033\x7f",
          {alt(K(Key::Enter)), alt(K(Key::Tab)), alt(K(Key::Backspace))}},
         {"alt ctrl letter", "\033\x01", {alt(ctrl(C('a')))}},
-        {"alt utf8", "\033\xc3\xa9", {alt(C850("é"_cp))}},
+        {"alt utf8", "\033\xc3\xbc", {alt(C850("ü"_cp))}},
         {"alt sequences", "\033\033[A\033\033OP\033\033[3;5~",
          {alt(K(Key::Up)), alt(K(Key::F1)), alt(ctrl(K(Key::Delete)))}},
         {"esc then alt letter", "\033\033x", {K(Key::Escape), alt(C('x'))}},
@@ -169,7 +176,7 @@ const std::vector<Case>& cases() {
         // Malformed input
         {"csi broken by a control", "\033[1;5\r", {K(Key::Enter)}},
         {"csi broken by esc", "\033[<0;1\033[B", {K(Key::Down)}},
-        {"csi broken by a high byte", "\033[1\xc3\xa9", {C850("é"_cp)}},
+        {"csi broken by a high byte", "\033[1\xc3\xbc", {C850("ü"_cp)}},
         {"x10 broken by a control", "\033[M \r", {K(Key::Enter)}},
         {"ss3 broken", "\033O\r\033O1\t", {alt(C('O')), K(Key::Enter), K(Key::Tab)}},
         {"console prefix broken", "\033[[\r", {K(Key::Enter)}},
@@ -246,7 +253,7 @@ const Timeline kTimelines[] = {
     {"letter_after_the_delay_is_not", {{0, "\033", {}, 50}, {80, "a", {K(Key::Escape), C('a')}, {}}}},
     {"letter_after_esc_came_out", {{0, "\033", {}, 50}, {60, "", {K(Key::Escape)}, {}}, {70, "a", {C('a')}, {}}}},
     {"sequence_spread_over_time", {{0, "\033[", {}, 50}, {20, "1;", {}, 70}, {40, "5A", {ctrl(K(Key::Up))}, {}}}},
-    {"utf8_spread_over_time", {{0, "\033\xc3", {}, 50}, {10, "\xa9", {alt(C850("é"_cp))}, {}}}},
+    {"utf8_spread_over_time", {{0, "\033\xc3", {}, 50}, {10, "\xbc", {alt(C850("ü"_cp))}, {}}}},
     {"esc_esc_waits_for_a_sequence", {{0, "\033\033", {}, 50}, {20, "[A", {alt(K(Key::Up))}, {}}}},
     {"esc_esc_alone_is_two_escapes", {{0, "\033\033", {}, 50}, {50, "", {K(Key::Escape), K(Key::Escape)}, {}}}},
     {"stale_unfinished_sequence_dropped", {{0, "\033[1;", {}, 50}, {100, "z", {C('z')}, {}}}},

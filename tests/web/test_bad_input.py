@@ -156,30 +156,53 @@ class BadInput(webtest.PageTest):
         p.click(QUIT_X, BUTTONS_MID)
         self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
 
-    def test_a_frozen_background_tab_catches_up(self):
-        p = self.open()
-        p.key("Enter")
-        p.wait(harness.in_game, 10, "the game")
-        self.assertIsNone(harness.focused_shutter(p.screen()))
-        p.cdp("Page.setWebLifecycleState", state="frozen")
-        time.sleep(3)
-        p.cdp("Page.setWebLifecycleState", state="active")
-        p.wait_roll_over()
-        # The clock shows the time of day again within a tick of the timer.
-        def clock_now(s):
-            shown = s.at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH).split()[-1]
-            now = datetime.datetime.now()
-            try:
-                t = datetime.datetime.combine(now.date(), datetime.time.fromisoformat(shown))
-            except ValueError:
-                return False
-            return abs((now - t).total_seconds()) < 2.5
-        p.wait(clock_now, 10, "the clock on time")
-        self.alive(p)
+    def test_a_tab_put_away_during_a_roll_catches_up(self):
+        def frozen(p):
+            p.cdp("Page.setWebLifecycleState", state="frozen")
+            time.sleep(3)
+            p.cdp("Page.setWebLifecycleState", state="active")
+
+        def behind_another_tab(p):
+            # Chromium hides the first tab, and its timers run late, at most once a second.
+            first = self.driver.current_window_handle
+            self.driver.switch_to.new_window("tab")
+            time.sleep(3)
+            self.driver.close()
+            self.driver.switch_to.window(first)
+
+        home = self.driver.current_window_handle
+        for put_away in (frozen, behind_another_tab):
+            with self.subTest(put_away.__name__):
+                # A tab of its own: the driver's lifecycle state stays with the tab it was set on.
+                self.driver.switch_to.new_window("tab")
+                p = self.open()
+                self.driver.execute_script("""window.__seen = [];
+                    document.addEventListener('visibilitychange', () => __seen.push(document.visibilityState));""")
+                p.key("Enter")
+                p.wait(harness.in_game, 10, "the game")
+                self.assertIsNone(harness.focused_shutter(p.screen()))
+                put_away(p)
+                if put_away is behind_another_tab:
+                    self.assertEqual(self.driver.execute_script("return __seen"), ["hidden", "visible"])
+                p.wait_roll_over()
+                p.wait(self.clock_now, 10, "the clock on time")
+                self.alive(p)
+                self.driver.close()
+                self.driver.switch_to.window(home)
+
+    @staticmethod
+    def clock_now(s):
+        """The clock shows the time of day, within a tick of its timer."""
+        shown = s.at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH).split()[-1]
+        now = datetime.datetime.now()
+        try:
+            t = datetime.datetime.combine(now.date(), datetime.time.fromisoformat(shown))
+        except ValueError:
+            return False
+        return abs((now - t).total_seconds()) < 2.5
 
     # A second tab of the page is a second program of its own; the first one's roll goes on
-    # behind it (whether Chromium hides the first tab meanwhile is its choice: the frozen
-    # tab above is the background case for sure).
+    # behind it.
     def test_a_second_tab(self):
         p = self.open()
         first = self.driver.current_window_handle

@@ -80,6 +80,31 @@ class Games(webtest.PageTest):
         p.key("Enter")
         p.wait(lambda s: harness.window_up(s) and not s.has("Le gagnant"), 10, "the board back")
 
+    def test_the_keyboard_alone_chooses_the_mode_and_starts(self):
+        p = self.open()
+        mode = lambda s: s.at(12, PLAYERS_ROW, 56)
+        self.assertTrue(mode(p.screen()).startswith("(•) VS ordi"), p.screen().dump())
+        # Shift+Tab from "Commencer" back to the option buttons: only the chosen one is a stop.
+        stops = 0
+        while not self.option_focused(p):
+            p.key("Tab", shift=True)
+            stops += 1
+            self.assertLess(stops, 12, p.screen().dump())
+        for key, chosen in (("Right", "2 joueurs"), ("Down", "3 joueurs"), ("Down", "4 joueurs"),
+                            ("Up", "3 joueurs"), ("Left", "2 joueurs")):
+            p.key(key)
+            p.wait(lambda s: f"(•) {chosen}" in mode(s), 10, f"{chosen} after {key}")
+        # Back to "Commencer" by Tab, and Space presses the focused button.
+        while not harness.focused_at(p.screen(), 26, BUTTONS_TOP):
+            p.key("Tab")
+        p.key("Space")
+        p.wait(lambda s: harness.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "a game of two")
+
+    def option_focused(self, p):
+        """A focused option button's caption is in reverse colours, unlike its "( )"."""
+        s = p.screen()
+        return s.colour(16, PLAYERS_ROW) != s.colour(12, PLAYERS_ROW)
+
     def test_about_and_rules_boxes(self):
         p = self.open()
         p.click(57, 5)  # "A propos"

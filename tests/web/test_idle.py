@@ -1,9 +1,16 @@
-"""The page waiting for the player: the clock line ticks every second, and between ticks
-the page sleeps: no polling, almost no CPU."""
+"""The page waiting for the player: the clock line ticks every second in the browser's local
+time, and between ticks the page sleeps: no polling, almost no CPU."""
+import datetime
 import time
+from zoneinfo import ZoneInfo
 
 import webtest
-from harness import DATE_ROW
+import harness
+from harness import DATE_LEFT, DATE_ROW, DATE_WIDTH
+
+DAYS = ["Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"]
+MONTHS = ["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre",
+          "Octobre", "Novembre", "Décembre"]
 
 # Counts the timers and animation frames the page asks for.
 COUNTER = """
@@ -49,6 +56,28 @@ class Idle(webtest.PageTest):
         self.assertEqual(after["frames"], 0)
         # Generous: the figure itself is the benchmark's; this catches a busy loop.
         self.assertLess(cpu / wall, 0.05, f"{cpu:.3f} s of tasks in {wall:.1f} s")
+
+
+    def test_the_clock_is_the_browsers_local_time(self):
+        # Far from this machine's zone, and past midnight there for most of its day.
+        for zone in ("Pacific/Kiritimati", "America/Adak"):
+            with self.subTest(zone=zone):
+                self.page.cdp("Emulation.setTimezoneOverride", timezoneId=zone)
+                p = self.open()
+
+                def shows_now(s):
+                    now = datetime.datetime.now(ZoneInfo(zone))
+                    want = f"{DAYS[now.weekday()]} {now.day} {MONTHS[now.month - 1]} {now.year}"
+                    line = s.at(DATE_LEFT, DATE_ROW, DATE_WIDTH).split("  ")
+                    try:
+                        shown = datetime.time.fromisoformat(line[1].strip())
+                    except (IndexError, ValueError):
+                        return False
+                    shown_at = datetime.datetime.combine(now.date(), shown, now.tzinfo)
+                    return line[0] == want and abs((now - shown_at).total_seconds()) < 2.5
+
+                p.wait(shows_now, 10, f"the time of day in {zone}")
+        self.page.cdp("Emulation.setTimezoneOverride", timezoneId="")
 
 
 if __name__ == "__main__":

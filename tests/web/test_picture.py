@@ -45,6 +45,17 @@ class FirstPicture(webtest.PageTest):
                 x += n
             self.assertEqual(row, want, f"row {y}")
 
+    def test_the_screen_copies_as_its_rows_of_text(self):
+        self.open()
+        copied = self.driver.execute_script("""
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById('screen'));
+            const selection = getSelection();
+            selection.removeAllRanges();
+            selection.addRange(range);
+            return selection.toString();""")
+        self.assertEqual(copied.split("\n"), self.page.screen(colours=False).text)
+
     def test_only_changed_cells_are_rewritten(self):
         self.open()
         # Watch the page for a few clock ticks: only the time of day changes.
@@ -70,13 +81,20 @@ class FirstPicture(webtest.PageTest):
                     const s = document.getElementById('screen').getBoundingClientRect();
                     const h = document.getElementById('hint').getBoundingClientRect();
                     const row = document.querySelector('#screen .row').getBoundingClientRect();
-                    return {w: s.width, h: s.height, left: s.left, top: s.top, right: s.right, bottom: s.bottom,
+                    // How far each row's box is from the cells it holds: a gap shows the page
+                    // behind the last cell, an overshoot cuts it (under half a pixel is
+                    // the rounding of the runs' boxes, never a column of pixels).
+                    const misfit = Math.max(...[...document.querySelectorAll('#screen .row')].map(r =>
+                      Math.abs(r.getBoundingClientRect().width -
+                               [...r.children].reduce((w, c) => w + c.getBoundingClientRect().width, 0))));
+                    return {misfit, w: s.width, h: s.height, left: s.left, top: s.top, right: s.right, bottom: s.bottom,
                             hintBottom: h.bottom, rowH: row.height, fontReady: document.fonts.check('16px "VANTELO Mono"'),
                             vw: innerWidth, vh: innerHeight};""")
                 ratio = (box["h"] / 25) / (box["w"] / 80)
                 self.assertTrue(box["fontReady"])
                 self.assertTrue(1.85 < ratio < 2.1, box)
                 self.assertEqual(box["rowH"], round(box["rowH"]), "whole pixels, for lines that join")
+                self.assertLess(box["misfit"], 0.5, box)
                 self.assertTrue(box["left"] >= 0 and box["right"] <= box["vw"] and box["top"] >= 0, box)
                 self.assertLessEqual(box["hintBottom"], box["vh"], box)
                 # Fills one of the two directions.

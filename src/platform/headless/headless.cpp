@@ -1,20 +1,10 @@
+// The headless backend: scripted input, a virtual clock, recorded tones.
 #include "platform/headless/headless.h"
 
 #include "platform/failure.h"
+#include "platform/services/calendar.h"
 
 namespace platform {
-
-namespace {
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-}  // namespace
 
 Headless::Headless(int year, int month, int day, int hour, int minute, int second) {
     const int64_t days = daysFromCivil(year, month, day);

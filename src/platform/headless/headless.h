@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/services/calendar.h"
 
 namespace platform {
 
@@ -31,6 +30,7 @@ public:
     int64_t nowNs() override;
     void sleepUntilNs(int64_t t) override;
     void present(const Screen& s) override;
+    bool showsPictures() const override { return pictures_; }
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
     void tone(double frequencyHz, int64_t durationNs) override;
 
@@ -45,6 +45,9 @@ public:
     void breakAt(int64_t ns) { breakAt_ = ns; }
     // Asked for input when the script is empty inside a modal loop; may push more.
     std::function<void(Headless&)> onStarved;
+
+    // Off: pictures are neither drawn nor kept, for runs that only read the game's state.
+    void showPictures(bool on) { pictures_ = on; }
 
     // Clock control.
     void advance(int64_t ns) { now_ += ns; }
@@ -62,6 +65,7 @@ private:
     std::deque<InputEvent> input_;
     Screen screen_;
     int presents_ = 0;
+    bool pictures_ = true;
     void checkBreak();
 };
 

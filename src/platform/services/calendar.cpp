@@ -1,22 +1,19 @@
+// French dates and times: date serials, the calendar, and the texts the game shows.
 #include "platform/services/calendar.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "platform/services/clock.h"
+
 namespace platform {
-namespace {
 
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr int64_t kNsPerDay = 86'400 * kNsPerSecond;
-// 1970-01-01 counted from 1899-12-30.
-constexpr int64_t kUnixEpochSerial = 25'569;
+using clock::floorDiv;
+using clock::floorMod;
+using clock::kNsPerDay;
 
-// b > 0 throughout; written so that no step overflows near the int64 limits.
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0); }
-int64_t floorMod(int64_t a, int64_t b) { return a % b + (a % b < 0 ? b : 0); }
-
-// Days since 1970-01-01 of a proleptic Gregorian date (Hinnant's days_from_civil).
+// Hinnant's days_from_civil.
 int64_t daysFromCivil(int64_t y, int m, int d) {
     y -= m <= 2;
     const int64_t era = floorDiv(y, 400);
@@ -25,6 +22,12 @@ int64_t daysFromCivil(int64_t y, int m, int d) {
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146'097 + doe - 719'468;
 }
+
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+// 1970-01-01 counted from 1899-12-30.
+constexpr int64_t kUnixEpochSerial = 25'569;
 
 struct Civil {
     int64_t year;
@@ -151,10 +154,10 @@ Text dateText(int64_t localNs) {
 }
 
 Text timeText(int64_t localNs) {
-    int64_t secs = floorDiv(localNs, kNsPerSecond);
-    if (floorMod(localNs, kNsPerSecond) >= kNsPerSecond / 2) ++secs;
-    // Rounding up past midnight wraps to the new day rather than showing 24:00:00.
-    const int64_t inDay = floorMod(secs, 86'400);
+    int64_t inDay = floorMod(localNs, kNsPerDay) / kNsPerSecond;
+    // Rounding never crosses midnight: the last half second of a day still belongs to it,
+    // so that a date and a time read at one instant always name the same day.
+    if (floorMod(localNs, kNsPerSecond) >= kNsPerSecond / 2 && inDay < 86'399) ++inDay;
     Text out;
     appendNumber(out, inDay / 3600, 2);
     out += ':';

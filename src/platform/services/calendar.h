@@ -35,11 +35,13 @@ struct LocalTime {
 
 // localNs: nanoseconds since 1970-01-01 00:00 local time; may be negative.
 LocalTime civilFromNs(int64_t localNs);
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar; negative before it.
+int64_t daysFromCivil(int64_t year, int month, int day);
 
 // "MM-DD-YYYY".
 Text dateText(int64_t localNs);
 
-// "HH:MM:SS", rounded to the nearest second; 23:59:59.5 and later show 00:00:00.
+// "HH:MM:SS", rounded to the nearest second but never past 23:59:59 into the next day.
 Text timeText(int64_t localNs);
 
 }  // namespace platform

@@ -10,7 +10,10 @@ constexpr int64_t kNsPerDay = 86'400'000'000'000;
 constexpr int64_t kTickNum = 19663;
 constexpr int64_t kTickDen = 1'080'000'000'000;
 
+// Division and remainder rounding towards minus infinity, for times before 1970 too;
+// no step overflows near the int64 limits.
 constexpr int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr int64_t floorMod(int64_t a, int64_t b) { return a % b + (a % b != 0 && (a % b < 0) != (b < 0) ? b : 0); }
 
 // Ticks since 1970-01-01 00:00 local time: never wraps, unlike the time of day.
 constexpr int64_t absoluteTick(int64_t localNs) {

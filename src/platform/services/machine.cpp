@@ -1,3 +1,4 @@
+// The machine services: the tick clock and its busy waits, tones, dates, numbers, random.
 #include "platform/services/machine.h"
 
 #include "platform/failure.h"
@@ -29,9 +30,6 @@ void Machine::Sound(double frequencyHz, double durationTicks) {
     toneLengthNs_ = duration;
     if (duration > 0) backend_.tone(frequencyHz, duration);
 }
-
-Text Machine::Date() { return dateText(backend_.nowNs()); }
-Text Machine::Time() { return timeText(backend_.nowNs()); }
 
 Text Machine::Str(double v) { return str(v); }
 double Machine::Val(std::string_view s) { return val(s); }

@@ -25,8 +25,11 @@ public:
     // Waits for the previous tone to end, starts this one and returns while it sounds.
     void Sound(double frequencyHz, double durationTicks);
 
-    Text Date();  // "MM-DD-YYYY"
-    Text Time();  // "HH:MM:SS"
+    // The local time now, in nanoseconds since 1970-01-01 00:00: read it once and pass it to
+    // Date and Time, so that the two name the same instant.
+    int64_t Now() { return backend_.nowNs(); }
+    static Text Date(int64_t localNs) { return dateText(localNs); }  // "MM-DD-YYYY"
+    static Text Time(int64_t localNs) { return timeText(localNs); }  // "HH:MM:SS"
     std::optional<DateValue> DateValueOf(std::string_view dayMonthYear) const { return dateValueFromText(dayMonthYear); }
     Text Format(DateValue d, std::string_view pattern) const { return formatDate(d, pattern); }
 

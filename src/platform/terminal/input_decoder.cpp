@@ -5,7 +5,7 @@
 
 #include "platform/cp850.h"
 
-namespace platform {
+namespace platform::terminal {
 
 namespace {
 
@@ -299,8 +299,20 @@ struct InputDecoding {
         if (b < 0x80) return {1, control(b)};
         if (utf8) return utf8Char(s);
         if (b < 0xA0) return {1};
-        const int c = unicodeToCp850(b);  // Latin-1 is the first 256 code points
-        return {1, c >= 0 ? std::optional(charEvent(c)) : std::nullopt};
+        return {1, character(b)};  // Latin-1 is the first 256 code points
+    }
+
+    // A character above ASCII. Terminals that send Meta as the eighth bit turn Alt+R into
+    // 0xF2 (U+00F2 in UTF-8): letters and digits with that bit are Alt and the letter.
+    static std::optional<InputEvent> character(char32_t u) {
+        const bool meta = (u >= 0xB0 && u <= 0xB9) || (u >= 0xC1 && u <= 0xDA) || (u >= 0xE1 && u <= 0xFA);
+        if (meta) {
+            InputEvent e = charEvent(int(u & 0x7F));
+            e.key.alt = true;
+            return e;
+        }
+        const int c = unicodeToCp850(u);
+        return c >= 0 ? std::optional(charEvent(c)) : std::nullopt;
     }
 
     static std::optional<InputEvent> control(uint8_t b) {
@@ -317,37 +329,9 @@ struct InputDecoding {
     }
 
     static Decoded utf8Char(std::string_view s) {
-        const uint8_t lead = byteAt(s, 0);
-        size_t length;
-        uint32_t u;
-        // The second byte's range also rules out overlong forms, surrogates and code points past U+10FFFF.
-        uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            u = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            u = lead & 0x0Fu;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            u = lead & 0x07u;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return {1};  // a stray continuation byte or an impossible lead byte
-        }
-        for (size_t i = 1; i < length; ++i) {
-            if (i == s.size()) return {};
-            const uint8_t c = byteAt(s, i);
-            if (c < low || c > high) return {i};  // the broken byte may start something else
-            low = 0x80;
-            high = 0xBF;
-            u = (u << 6) | (c & 0x3Fu);
-        }
-        const int b = unicodeToCp850(static_cast<char32_t>(u));
-        return {length, b >= 0 ? std::optional(charEvent(b)) : std::nullopt};
+        const Utf8Char c = decodeUtf8(s);
+        if (c.status != Utf8Char::Status::Ok) return {c.used};
+        return {c.used, character(c.code)};
     }
 
     static Decoded withAlt(Decoded d) {
@@ -543,4 +527,4 @@ std::optional<int64_t> InputDecoder::deadline() const {
     return pendingSince_ > kLatest - kEscapeDelayNs ? kLatest : pendingSince_ + kEscapeDelayNs;
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

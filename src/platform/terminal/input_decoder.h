@@ -9,7 +9,7 @@
 
 #include "platform/input.h"
 
-namespace platform {
+namespace platform::terminal {
 
 class InputDecoder {
 public:
@@ -44,4 +44,4 @@ private:
     void parse(bool flush);
 };
 
-}  // namespace platform
+}  // namespace platform::terminal

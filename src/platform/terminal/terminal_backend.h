@@ -1,5 +1,6 @@
-// The real device: an ncursesw terminal with the mouse, the terminal's own
-// input bytes decoded by InputDecoder, and the speaker through a sink.
+// The real device: the terminal on stdin and stdout, described by terminfo and
+// drawn by our own Renderer, with the mouse, its input bytes decoded by
+// InputDecoder, and the speaker through a sink.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,8 @@ class TerminalBackend : public Backend {
 public:
     using ToneSink = std::function<void(double freqHz, int64_t durationNs)>;
 
-    // Takes over the terminal on stdin/stdout. Call setlocale first; check unusable() first.
+    // Takes over the terminal on stdin/stdout; the first present() shows it.
+    // Call setlocale first; check unusable() first.
     explicit TerminalBackend(ToneSink sink = {});
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;

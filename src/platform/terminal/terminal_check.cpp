@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/terminal/terminal_check.h"
 #include "platform/terminal/terminal_messages.h"
 
 #include <curses.h>

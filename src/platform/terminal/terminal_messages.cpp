@@ -1,6 +1,6 @@
 #include "platform/terminal/terminal_messages.h"
 
-#include "platform/cp850.h"
+#include <algorithm>
 
 namespace platform::terminal {
 
@@ -11,31 +11,19 @@ std::string localised(const std::string& utf8Text, bool utf8) {
     return out;
 }
 
-int columnsOf(std::string_view utf8) {
-    int n = 0;
-    for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-std::vector<std::string> tooSmallLines(int cols, int rows, bool utf8) {
-    const std::string x = utf8 ? " × " : " x ";
-    const std::string phrases[] = {"Agrandissez le terminal :", "80" + x + "25 au moins",
-                                   "(actuellement " + std::to_string(cols) + x + std::to_string(rows) + ")"};
-    std::vector<std::string> lines;
-    for (const std::string& p : phrases) {
-        if (!lines.empty() && columnsOf(lines.back()) + 1 + columnsOf(p) <= cols)
+std::vector<Text> tooSmallLines(int cols, int rows) {
+    const Text x{cp<" × ">()};
+    const Text phrases[] = {"Agrandissez le terminal :", "80" + x + "25 au moins",
+                            "(actuellement " + std::to_string(cols) + x + std::to_string(rows) + ")"};
+    std::vector<Text> lines;
+    for (const Text& p : phrases) {
+        if (!lines.empty() && int(lines.back().size() + 1 + p.size()) <= cols)
             lines.back() += " " + p;
         else
             lines.push_back(p);
     }
-    for (std::string& l : lines) {
-        // Cut at a character boundary.
-        std::size_t end = 0;
-        for (int n = 0; end < l.size(); ++end)
-            if ((static_cast<unsigned char>(l[end]) & 0xC0) != 0x80 && n++ == cols) break;
-        l.resize(end);
-    }
+    for (Text& l : lines)
+        if (int(l.size()) > cols) l.resize(std::size_t(std::max(cols, 0)));
     return lines;
 }
 

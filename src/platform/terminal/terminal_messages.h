@@ -1,21 +1,16 @@
 // The few texts the terminal itself shows or prints, in French and English.
 #pragma once
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "platform/cp850.h"
 
 namespace platform::terminal {
 
-// Why this process cannot run on its terminal, if it cannot: one line for stderr.
-std::optional<std::string> whyUnusable(bool utf8);
-
-// Shown instead of the screen while the terminal is smaller than 80 x 25: one
-// line when it fits in `cols`, else broken between its phrases (and cut, at worst).
-std::vector<std::string> tooSmallLines(int cols, int rows, bool utf8);
-
-// Columns a UTF-8 text takes: all its characters are one column wide.
-int columnsOf(std::string_view utf8);
+// Shown instead of the screen while the terminal is smaller than 80 x 25, in code
+// page 850 like the screen: one line when it fits in `cols`, else broken between
+// its phrases (and cut, at worst).
+std::vector<Text> tooSmallLines(int cols, int rows);
 
 // The message in the locale's encoding: UTF-8 as written, or its closest ASCII.
 std::string localised(const std::string& utf8Text, bool utf8);

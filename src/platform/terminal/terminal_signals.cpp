@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/terminal/write_all.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -28,21 +30,9 @@ constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL
 struct sigaction gPrevious[sizeof kAll / sizeof kAll[0]];
 bool gInstalled = false;
 
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;  // the terminal is gone: nothing left to restore
-        }
-        p += w;
-        n -= std::size_t(w);
-    }
-}
-
 void leaveNow() {
     if (!gActive) return;
-    writeAll(STDOUT_FILENO, gLeave, gLeaveLen);
+    writeAll(STDOUT_FILENO, {gLeave, gLeaveLen});
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gShellModes);
 }
 
@@ -88,7 +78,7 @@ void onStop(int) {
     catchStop();
     if (active && gActive) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
-        writeAll(STDOUT_FILENO, gEnter, gEnterLen);
+        writeAll(STDOUT_FILENO, {gEnter, gEnterLen});
         if (gWakeFd >= 0) (void)::write(gWakeFd, "C", 1);
     }
     errno = saved;
@@ -98,7 +88,7 @@ void atExit() { leaveNow(); }
 
 void copyInto(char* dst, std::size_t cap, std::size_t& len, std::string_view s) {
     len = std::min(s.size(), cap);
-    std::memcpy(dst, s.data(), len);
+    if (len > 0) std::memcpy(dst, s.data(), len);
 }
 
 }  // namespace
@@ -119,10 +109,11 @@ void installSignalHandlers(int wakeFd, const termios& shellModes) {
     for (int s : kAll) sigaddset(&sa.sa_mask, s);  // one way out at a time
     sa.sa_handler = onExitSignal;
     for (int s : kExitSignals) {
-        // A program started with SIGHUP ignored (nohup) keeps it ignored.
+        // A program started with SIGHUP ignored (nohup) keeps it ignored; Ctrl+C ends
+        // it all the same, started as a background job or not: it owns the terminal.
         struct sigaction old {};
         ::sigaction(s, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) continue;
+        if (old.sa_handler == SIG_IGN && s != SIGINT) continue;
         ::sigaction(s, &sa, nullptr);
     }
     struct sigaction crash {};

@@ -5,14 +5,14 @@
 namespace platform::terminal {
 
 namespace {
-// Text-mode colour order (blue = 1) against the ANSI one curses uses (red = 1).
-constexpr short kCursesOf[8] = {0 /*black*/, 4 /*blue*/, 2 /*green*/, 6 /*cyan*/,
+// Text-mode colour order (blue = 1) against the ANSI one (red = 1).
+constexpr short kAnsiOf[8] = {0 /*black*/, 4 /*blue*/, 2 /*green*/, 6 /*cyan*/,
                                 1 /*red*/,   5 /*magenta*/, 3 /*yellow*/, 7 /*white*/};
 }  // namespace
 
-CursesStyle cursesStyle(uint8_t attribute, int colours) {
+AnsiStyle ansiStyle(uint8_t attribute, int colours) {
     const int fore = foreOf(attribute), back = backOf(attribute);
-    CursesStyle s;
+    AnsiStyle s;
     if (colours <= 0) {
         s.fore = 7;
         s.back = 0;
@@ -20,8 +20,8 @@ CursesStyle cursesStyle(uint8_t attribute, int colours) {
         s.bold = fore >= 8;
         return s;
     }
-    s.fore = kCursesOf[fore & 7];
-    s.back = kCursesOf[back & 7];
+    s.fore = kAnsiOf[fore & 7];
+    s.back = kAnsiOf[back & 7];
     if (colours >= 16) {
         if (fore & 8) s.fore = short(s.fore + 8);
         if (back & 8) s.back = short(s.back + 8);

@@ -39,6 +39,12 @@ var VanteloPage = (function () {
     screenEl.appendChild(row);
     rows.push(row);
   }
+  // 80 cells of the font as the browser lays them out, for the rows' fixed width.
+  var probe = document.createElement('span');
+  probe.className = 'probe';
+  probe.setAttribute('aria-hidden', 'true');
+  probe.textContent = '\u2500'.repeat(WIDTH);
+  screenEl.appendChild(probe);
 
   // ---- display
 
@@ -108,6 +114,7 @@ var VanteloPage = (function () {
     var rowPx = Math.max(2, Math.floor(Math.min(byHeight, byWidth) * dpr) / dpr);
     screenEl.style.setProperty('--row', rowPx + 'px');
     screenEl.style.setProperty('--font', (rowPx * EM_PER_ROW).toFixed(3) + 'px');
+    screenEl.style.setProperty('--width', probe.getBoundingClientRect().width + 'px');
   }
 
   // ---- input
@@ -278,6 +285,8 @@ var VanteloPage = (function () {
   if (navigator.keyboard && navigator.keyboard.getLayoutMap)
     navigator.keyboard.getLayoutMap().then(function (map) { layout = map; }, function () {});
   if (document.fonts) document.fonts.ready.then(fit);
+  // A font that comes late changes the width of 80 cells.
+  if (document.fonts) document.fonts.addEventListener('loadingdone', fit);
   fit();
 
   return {

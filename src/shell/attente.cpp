@@ -1,15 +1,7 @@
+// The game's pauses: busy waits on the time of day, which also end when they span midnight.
 #include "shell/jeu.h"
 
 namespace vantelo {
-
-void Jeu::Form_Load() {
-    MinDteHre_Timer();
-    // The load frame: so many frames that its pause is below zero.
-    nbImages = 10000;
-    imageDes();
-}
-
-void Jeu::btcQuitter_Click() { app.End(0); }
 
 void Jeu::attendre(double duree) {
     float t0 = m.Timer();
@@ -19,7 +11,5 @@ void Jeu::attendre(double duree) {
         if (ecoule > duree) return;
     }
 }
-
-double Jeu::score(int joueur) { return m.Val(f.etiScore(int16_t(joueur)).Caption); }
 
 }  // namespace vantelo

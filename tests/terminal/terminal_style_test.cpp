@@ -1,6 +1,9 @@
 // How attributes and glyphs fall back on poorer terminals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+
 #include "platform/screen.h"
 #include "platform/terminal/terminal_messages.h"
 #include "platform/terminal/terminal_style.h"
@@ -13,19 +16,23 @@ namespace {
 struct StyleCase {
     uint8_t attribute;
     int colours;
-    CursesStyle expected;
+    AnsiStyle expected;
 };
 
-class CursesStyleTest : public ::testing::TestWithParam<StyleCase> {};
-
-TEST_P(CursesStyleTest, MapsTheTextModePalette) {
-    const StyleCase& c = GetParam();
-    EXPECT_EQ(cursesStyle(c.attribute, c.colours), c.expected);
+void PrintTo(const StyleCase& c, std::ostream* os) {
+    *os << "attribute 0x" << std::hex << int(c.attribute) << std::dec << " on " << c.colours << " colours";
 }
 
-// Curses numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white.
+class AnsiStyleTest : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(AnsiStyleTest, MapsTheTextModePalette) {
+    const StyleCase& c = GetParam();
+    EXPECT_EQ(ansiStyle(c.attribute, c.colours), c.expected);
+}
+
+// ANSI numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white.
 INSTANTIATE_TEST_SUITE_P(
-    Palette, CursesStyleTest,
+    Palette, AnsiStyleTest,
     ::testing::Values(StyleCase{attr(0, 7), 256, {7, 0, false, false}},
                       StyleCase{attr(1, 14), 256, {11, 4, false, false}},  // yellow on blue
                       StyleCase{attr(12, 1), 16, {4, 9, false, false}},    // bright background kept
@@ -35,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{attr(15, 8), 8, {0, 7, true, false}},
                       StyleCase{attr(0, 7), 0, {7, 0, false, false}},
                       StyleCase{attr(1, 15), 0, {7, 0, true, true}},      // no colour: reverse
-                      StyleCase{attr(7, 0), 0, {7, 0, false, true}}));
+                      StyleCase{attr(7, 0), 0, {7, 0, false, true}}),
+    [](const auto& p) {
+        char name[32];
+        std::snprintf(name, sizeof name, "attr%02X_colours%d", p.param.attribute, p.param.colours);
+        return std::string(name);
+    });
 
 TEST(AcsFor, BoxDrawingOfCodePage850) {
     struct {
@@ -55,12 +67,13 @@ TEST(AcsFor, BoxDrawingOfCodePage850) {
 }
 
 TEST(TooSmallLines, OneLineWhenItFitsElseBetweenPhrases) {
-    EXPECT_EQ(tooSmallLines(70, 20, true),
-              std::vector<std::string>{"Agrandissez le terminal : 80 × 25 au moins (actuellement 70 × 20)"});
-    EXPECT_EQ(tooSmallLines(60, 20, false),
-              (std::vector<std::string>{"Agrandissez le terminal : 80 x 25 au moins", "(actuellement 60 x 20)"}));
-    EXPECT_EQ(tooSmallLines(20, 5, true),
-              (std::vector<std::string>{"Agrandissez le termi", "80 × 25 au moins", "(actuellement 20 × 5"}));
+    using platform::fromUtf8;
+    EXPECT_EQ(tooSmallLines(70, 20),
+              std::vector<std::string>{fromUtf8("Agrandissez le terminal : 80 × 25 au moins (actuellement 70 × 20)")});
+    EXPECT_EQ(tooSmallLines(60, 20), (std::vector<std::string>{fromUtf8("Agrandissez le terminal : 80 × 25 au moins"),
+                                                               fromUtf8("(actuellement 60 × 20)")}));
+    EXPECT_EQ(tooSmallLines(20, 5), (std::vector<std::string>{"Agrandissez le termi", fromUtf8("80 × 25 au moins"),
+                                                              fromUtf8("(actuellement 20 × 5")}));
 }
 
 TEST(Localised, AsciiOutsideUtf8) {

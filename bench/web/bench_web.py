@@ -1,0 +1,175 @@
+#!/usr/bin/python3
+"""What the page costs in a browser: bytes sent, page load to first complete picture in
+headless Chromium, and CPU while idle with the clock ticking and while the dice roll.
+
+    bench/web/bench_web.py [--loads N] [--idle SECONDS] [--rolls N]
+
+Build first: scripts/web --build (the site in build/web/site, or VANTELO_SITE)."""
+import argparse
+import gzip
+import os
+import statistics
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "web"))
+import harness  # noqa: E402
+
+SITE = Path(os.environ.get("VANTELO_SITE", ROOT / "build" / "web" / "site"))
+SENT = ["index.html", "vantelo.css", "page.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
+
+# Notes when the picture is first complete (every row, the date line, the font) and
+# painted: the moment after the next frame.
+WATCH = """
+window.__picture = null;
+new MutationObserver((_, observer) => {
+  const rows = document.querySelectorAll('#screen .row');
+  if (rows.length < 25 || !rows[1].textContent.includes('VANTELO') || !/\\d\\d:\\d\\d:\\d\\d/.test(rows[22].textContent)
+      || rows[24].textContent.length < 80) return;
+  observer.disconnect();
+  document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
+    window.__picture = performance.now();
+  })));
+}).observe(document, {subtree: true, childList: true, characterData: true});
+"""
+
+
+def tree_cpu(root):
+    """User + system seconds of a process and each of its descendants, from /proc."""
+    children, times = {}, {}
+    tick = os.sysconf("SC_CLK_TCK")
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        pid = int(entry.name)
+        children.setdefault(int(fields[1]), []).append(pid)
+        times[pid] = (int(fields[11]) + int(fields[12])) / tick
+    tree, todo = {}, [root]
+    while todo:
+        pid = todo.pop()
+        tree[pid] = times.get(pid, 0.0)
+        todo.extend(children.get(pid, []))
+    return tree
+
+
+def cpu_between(before, after):
+    """CPU seconds spent between two tree_cpu snapshots by the processes alive at the end."""
+    return sum(t - before.get(pid, 0.0) for pid, t in after.items())
+
+
+class Meter:
+    """CPU of the page over a stretch: its main thread's task time (Chromium's metrics) and
+    all of Chromium's processes (from /proc)."""
+
+    def __init__(self, page, browser_pid):
+        self.page, self.pid = page, browser_pid
+
+    def __enter__(self):
+        self.before = self.task_seconds()
+        self.procs = tree_cpu(self.pid)
+        self.t0 = time.monotonic()
+        return self
+
+    def __exit__(self, *exc):
+        self.wall = time.monotonic() - self.t0
+        after = self.task_seconds()
+        self.tasks, self.script, self.layout, self.style = (a - b for a, b in zip(after, self.before))
+        self.procs = cpu_between(self.procs, tree_cpu(self.pid))
+
+    def task_seconds(self):
+        """The main thread's time in tasks; in scripts (the program and the page's own), in
+        layout and in style; the rest of it is mostly painting and handing frames over."""
+        metrics = {m["name"]: m["value"] for m in self.page.cdp("Performance.getMetrics")["metrics"]}
+        return tuple(metrics[k] for k in ("TaskDuration", "ScriptDuration", "LayoutDuration", "RecalcStyleDuration"))
+
+    def report(self, what, target):
+        return (f"CPU {what}: {100 * self.tasks / self.wall:.2f} % of the page's main thread "
+                f"({self.tasks:.3f} s over {self.wall:.1f} s; target under {target} %), of which scripts "
+                f"{100 * self.script / self.wall:.2f} %, layout {100 * self.layout / self.wall:.2f} %, style "
+                f"{100 * self.style / self.wall:.2f} %; all of Chromium's processes {100 * self.procs / self.wall:.2f} %")
+
+
+def sizes():
+    raw = packed = 0
+    lines = []
+    for name in SENT:
+        data = (SITE / name).read_bytes()
+        z = len(gzip.compress(data, 9))
+        raw, packed = raw + len(data), packed + z
+        lines.append(f"  {name:24} {len(data):8} bytes, {z:7} gzip")
+    lines.append(f"bytes sent: {raw} ({raw / 1024:.0f} KB), gzip -9 {packed} ({packed / 1024:.0f} KB; target 250 KB)")
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--loads", type=int, default=10)
+    parser.add_argument("--idle", type=float, default=10)
+    parser.add_argument("--rolls", type=int, default=3)
+    args = parser.parse_args()
+    if not (SITE / "vantelo.wasm").exists():
+        sys.exit(f"bench_web: no browser build in {SITE}: scripts/web --build")
+    print("\n".join(sizes()))
+    with harness.serve(SITE) as base:
+        driver = harness.chromium(1280, 800)
+        try:
+            page = harness.Page(driver, base)
+            browser = driver.service.process.pid
+            # Every load from the server, none from the cache.
+            page.cdp("Network.enable")
+            page.cdp("Network.setCacheDisabled", cacheDisabled=True)
+            script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH)["identifier"]
+            times = []
+            for _ in range(args.loads):
+                driver.get(base)
+                got = harness.wait_until(lambda: driver.execute_script("return window.__picture"), 20)
+                if not got:
+                    sys.exit("bench_web: the picture never came:\n" + page.screen().dump())
+                times.append(got)
+            page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+            print(f"page load to first complete picture: median {statistics.median(times):.0f} ms "
+                  f"(min {min(times):.0f}, max {max(times):.0f} over {len(times)} loads, cache off; target 300 ms)")
+
+            page.open()
+            page.cdp("Performance.enable", timeDomain="timeTicks")
+            time.sleep(1)
+            with Meter(page, browser) as idle:
+                time.sleep(args.idle)
+            print(idle.report("while idle, clock ticking", 1))
+
+            page.click(30, harness.PLAYERS_ROW)  # "2 joueurs"
+            page.wait(lambda s: s.at(27, harness.PLAYERS_ROW) == "•", 10, "2 joueurs")
+            # The page counts the ends of rolls itself (a shutter takes the focus), so that
+            # watching it costs next to nothing.
+            driver.execute_script("""
+                const row = document.querySelectorAll('#screen .row')[arguments[0]];
+                window.__rolls = 0;
+                let focused = row.textContent.includes('╔');
+                new MutationObserver(() => {
+                  const now = row.textContent.includes('╔');
+                  if (now && !focused) window.__rolls++;
+                  focused = now;
+                }).observe(row, {subtree: true, childList: true, characterData: true});""", harness.SHUTTER_TOP)
+            rolls = lambda: driver.execute_script("return window.__rolls")
+            with Meter(page, browser) as rolling:
+                # Two players who end every turn at once.
+                for i in range(args.rolls):
+                    if i == 0:
+                        page.key("Enter")
+                    else:
+                        page.alt("s")
+                    if not harness.wait_until(lambda: rolls() > i, 30, 0.5):
+                        sys.exit("bench_web: the roll did not end\n" + page.screen().dump())
+            print(rolling.report(f"while the dice roll ({args.rolls} rolls)", 5))
+        finally:
+            harness.quit(driver)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,34 @@
+#include "platform/terminal/terminal_frame.h"
+
+#include <algorithm>
+
+#include "platform/terminal/terminal_messages.h"
+
+namespace platform::terminal {
+
+Frame Frame::of(const Screen* screen, int cols, int rows) {
+    Frame f;
+    f.cols = std::max(cols, 0);
+    f.rows = std::max(rows, 0);
+    // Grey on black around the screen and under the notice, whatever the terminal's own colours.
+    f.cells.assign(std::size_t(f.cols) * std::size_t(f.rows), Cell{' ', 0x07});
+    f.fits = cols >= kScreenWidth && rows >= kScreenHeight;
+    if (!f.fits) {
+        const auto lines = tooSmallLines(f.cols, f.rows);
+        const int top = std::max(0, (f.rows - int(lines.size())) / 2);
+        for (int i = 0; i < int(lines.size()) && top + i < f.rows; ++i) {
+            const int x = std::max(0, (f.cols - int(lines[i].size())) / 2);
+            for (int k = 0; k < int(lines[i].size()) && x + k < f.cols; ++k)
+                f.at(x + k, top + i).ch = static_cast<uint8_t>(lines[i][std::size_t(k)]);
+        }
+        return f;
+    }
+    f.offX = (cols - kScreenWidth) / 2;
+    f.offY = (rows - kScreenHeight) / 2;
+    if (screen)
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) f.at(f.offX + x, f.offY + y) = screen->at(x, y);
+    return f;
+}
+
+}  // namespace platform::terminal

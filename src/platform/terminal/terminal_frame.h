@@ -1,0 +1,23 @@
+// What the whole terminal is to show: the 80 x 25 screen in its middle on black,
+// or, while the terminal is smaller, the notice that asks for a larger one.
+#pragma once
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace platform::terminal {
+
+struct Frame {
+    int cols = 0, rows = 0;
+    bool fits = false;     // the screen is shown
+    int offX = 0, offY = 0;  // where its top-left cell lands
+    std::vector<Cell> cells;
+
+    const Cell& at(int x, int y) const { return cells[std::size_t(y) * std::size_t(cols) + std::size_t(x)]; }
+    Cell& at(int x, int y) { return cells[std::size_t(y) * std::size_t(cols) + std::size_t(x)]; }
+
+    // `screen` null: nothing presented yet, blank where it goes.
+    static Frame of(const Screen* screen, int cols, int rows);
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,11 @@
+// Writing the whole of a text to a descriptor, however the kernel cuts it.
+#pragma once
+#include <string_view>
+
+namespace platform::terminal {
+
+// Retries on signals and waits out a full non-blocking descriptor; false when the
+// descriptor fails (the terminal is gone). Async-signal-safe: the handlers use it too.
+bool writeAll(int fd, std::string_view bytes);
+
+}  // namespace platform::terminal

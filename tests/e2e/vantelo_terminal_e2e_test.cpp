@@ -1,0 +1,152 @@
+// VANTELO in the corners of terminal life: Ctrl+L after foreign output, Alt sent as
+// the eighth bit, signals ignored by whoever started it, a Latin-1 locale.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vantelo_e2e.h"
+
+using namespace e2e;
+using namespace e2e::board;
+
+namespace {
+
+TEST(VanteloRepaint, CtrlLPaintsOverForeignOutput) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.foreignOutput("\x1b[H\x1b[2J\x1b[5;10H\x1b[1;32;44mforeign output\x1b[m");
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(4, "foreign output"); })) << s.dump();
+    s.settle(milliseconds(1200));  // a clock tick or two: only their own cells come back
+    EXPECT_TRUE(s.rowHas(4, "foreign output")) << s.dump();
+    s.send("\x0c");
+    ASSERT_TRUE(s.waitUntil([&] { return differences(s, {}, randomOrDated, never).empty(); })) << s.dump();
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+struct EighthBit {
+    const char* name;
+    const char* lang;
+    const char* alt;  // Alt+R with Meta as the eighth bit
+    const char* title;
+};
+void PrintTo(const EighthBit& e, std::ostream* os) { *os << e.name; }
+
+class VanteloEighthBit : public ::testing::TestWithParam<EighthBit> {};
+
+TEST_P(VanteloEighthBit, AltRShowsTheRules) {
+    Launch l = game();
+    l.lang = GetParam().lang;
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.send(GetParam().alt);
+    ASSERT_TRUE(s.waitUntil([&] {
+        const auto box = messageBox(s);
+        return box && box->title == GetParam().title;
+    })) << s.dump();
+    s.send("\r");
+    ASSERT_TRUE(s.waitUntil([&] { return !messageBox(s); })) << s.dump();
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, VanteloEighthBit,
+                         ::testing::Values(EighthBit{"Utf8", "C.UTF-8", "\xc3\xb2", "Règle du jeu"},
+                                           EighthBit{"Byte", "C", "\xf2", "Regle du jeu"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// As `sh -c "trap '' SIGNALS; exec vantelo"` starts it: a background job, nohup.
+Launch ignoring(const std::string& signals) {
+    Launch l = game();
+    l.argv = {"/bin/sh", "-c", "trap '' " + signals + "; exec '" VANTELO_BIN "'"};
+    return l;
+}
+
+TEST(VanteloIgnoredSignals, CtrlCEndsItStartedWithInterruptIgnored) {
+    PtySession s(ignoring("INT"));
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.send("\x03");
+    expectEnds(s, 130);
+}
+
+TEST(VanteloIgnoredSignals, HangUpStaysIgnoredUnderNohup) {
+    PtySession s(ignoring("HUP"));
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.signal(SIGHUP);
+    s.settle(milliseconds(300));
+    EXPECT_FALSE(s.exited());
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+// A French Latin-1 locale, made for the test in a folder of its own.
+class Latin1Locale {
+public:
+    Latin1Locale() {
+        char dir[] = "/tmp/vantelo-locale-XXXXXX";
+        if (!::mkdtemp(dir)) return;
+        dir_ = dir;
+        if (std::system("command -v localedef >/dev/null 2>&1") != 0) {
+            why_ = "localedef is not installed";
+            return;
+        }
+        const std::string made = dir_ + "/" + name();
+        std::system(("localedef -c -i fr_FR -f ISO-8859-1 '" + made + "' >/dev/null 2>&1").c_str());
+        struct stat st {};
+        if (::stat((made + "/LC_CTYPE").c_str(), &st) != 0)
+            why_ = "localedef could not make fr_FR.ISO-8859-1 (no locale sources in /usr/share/i18n?)";
+    }
+    ~Latin1Locale() {
+        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    static std::string name() { return "fr_FR.ISO-8859-1"; }
+    const std::string& dir() const { return dir_; }
+    const std::string& whyNot() const { return why_; }
+
+private:
+    std::string dir_, why_;
+};
+
+TEST(VanteloLatin1, AccentsFromTheLocaleLinesFromTheLineDrawingSet) {
+    Latin1Locale locale;
+    if (!locale.whyNot().empty()) GTEST_SKIP() << locale.whyNot();
+    ASSERT_FALSE(locale.dir().empty());
+    Launch l = game();
+    l.lang = Latin1Locale::name();
+    l.env = {{"LOCPATH", locale.dir()}};
+    l.latin1 = true;
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.settle(milliseconds(100));
+    EXPECT_EQ(s.text(15, 5, 5), "Règle") << s.dump();
+    EXPECT_EQ(s.text(43, 20, 3), "Dés");
+    EXPECT_EQ(s.text(8, 1, 1), "┌");
+    // Each glyph Latin-1 has as itself, the boxes in lines, the rest in ASCII.
+    const Golden& g = golden();
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) {
+            if (randomOrDated(x, y)) continue;
+            const char32_t want = g.glyphs[y][x], got = s.cell(x, y).ch;
+            const bool box = want >= 0x2500 && want <= 0x25A0;
+            if (want < 0x100)
+                EXPECT_EQ(got, want) << x << "," << y;
+            else
+                EXPECT_TRUE(got < 0x80 || (box && got >= 0x2500 && got <= 0x259F))
+                    << x << "," << y << ": U+" << std::hex << uint32_t(got) << " for U+" << uint32_t(want);
+        }
+    // Alt+R sent as the eighth bit comes as the byte 0xF2 here too.
+    s.send("\xf2");
+    ASSERT_TRUE(s.waitUntil([&] {
+        const auto box = messageBox(s);
+        return box && box->title == "Règle du jeu";
+    })) << s.dump();
+    s.send("\r\x1b");
+    expectEnds(s, 0);
+}
+
+}  // namespace

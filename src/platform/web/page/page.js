@@ -105,11 +105,13 @@ var VanteloPage = (function () {
   }
 
   // The largest row height of whole device pixels that fits the window with the lines
-  // below the screen.
+  // below the screen, in the layout viewport: on a phone a screen wider than the page zooms
+  // it out, and innerWidth would grow with the screen it is meant to bound.
   function fit() {
+    var root = document.documentElement;
     var below = document.getElementById('game').offsetHeight - screenEl.offsetHeight + 12;
-    var byHeight = (window.innerHeight - below) / HEIGHT;
-    var byWidth = (window.innerWidth - 8) / WIDTH * CELL_RATIO;
+    var byHeight = (root.clientHeight - below) / HEIGHT;
+    var byWidth = (root.clientWidth - 8) / WIDTH * CELL_RATIO;
     var dpr = window.devicePixelRatio || 1;
     var rowPx = Math.max(2, Math.floor(Math.min(byHeight, byWidth) * dpr) / dpr);
     screenEl.style.setProperty('--row', rowPx + 'px');

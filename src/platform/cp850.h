@@ -29,6 +29,7 @@ int unicodeToCp850(char32_t u);
 // Converts UTF-8 source text to code page 850; characters it cannot hold become '?'.
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view cp850);
+void appendUtf8(std::string& out, char32_t u);
 // As a text-mode screen shows the bytes: control bytes as their glyphs.
 std::string glyphsToUtf8(std::string_view cp850);
 

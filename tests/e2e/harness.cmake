@@ -4,5 +4,5 @@ if(NOT TARGET vantelo_pty_harness)
   add_library(vantelo_pty_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/pty_session.cpp ${CMAKE_CURRENT_LIST_DIR}/emulator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../src/platform/terminal/write_all.cpp)
   target_include_directories(vantelo_pty_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../../src)
-  target_link_libraries(vantelo_pty_harness PUBLIC PkgConfig::VTERM util)
+  target_link_libraries(vantelo_pty_harness PUBLIC vantelo_platform PkgConfig::VTERM util)
 endif()

@@ -21,21 +21,6 @@ namespace platform {
 
 namespace {
 
-std::string utf8Of(char32_t u) {
-    std::string s;
-    if (u < 0x80) {
-        s += char(u);
-    } else if (u < 0x800) {
-        s += char(0xC0 | (u >> 6));
-        s += char(0x80 | (u & 0x3F));
-    } else {
-        s += char(0xE0 | (u >> 12));
-        s += char(0x80 | ((u >> 6) & 0x3F));
-        s += char(0x80 | (u & 0x3F));
-    }
-    return s;
-}
-
 double msUntil(int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e6; }
 
 // Event codes shared with page.js, which sends the keys by their number here.
@@ -81,7 +66,7 @@ WebBackend::WebBackend() {
         // A browser shows neither NUL nor the soft hyphen: the cell would vanish from the row.
         if (u == 0) u = U' ';
         if (u == 0x00AD) u = U'-';
-        glyphs_[std::size_t(b)] = utf8Of(u);
+        appendUtf8(glyphs_[std::size_t(b)], u);
     }
 }
 

@@ -286,8 +286,8 @@ var VanteloPage = (function () {
   });
   if (navigator.keyboard && navigator.keyboard.getLayoutMap)
     navigator.keyboard.getLayoutMap().then(function (map) { layout = map; }, function () {});
-  if (document.fonts) document.fonts.ready.then(fit);
-  // A font that comes late changes the width of 80 cells.
+  // A font changes the width of 80 cells: one loaded by now is measured by fit() below, one
+  // still to come when its loading ends.
   if (document.fonts) document.fonts.addEventListener('loadingdone', fit);
   fit();
 

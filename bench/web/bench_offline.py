@@ -7,7 +7,6 @@ and what the service worker keeps, which should be the page's own files and noth
 """
 import statistics
 import sys
-import threading
 import time
 from pathlib import Path
 
@@ -16,7 +15,6 @@ sys.path.insert(0, str(ROOT / "tests" / "web"))
 sys.path.insert(0, str(ROOT / "src" / "platform" / "web"))
 import harness  # noqa: E402
 import make_worker  # noqa: E402
-import serve  # noqa: E402
 
 RELOADS = 10
 
@@ -34,21 +32,6 @@ new MutationObserver((_, watch) => {
   requestAnimationFrame(() => { window.__frame = performance.now(); });
 }).observe(document, {subtree: true, childList: true, characterData: true});
 """
-
-KEPT = """
-const done = arguments[arguments.length - 1];
-(async () => {
-  const out = {};
-  for (const name of await caches.keys()) {
-    const cache = await caches.open(name);
-    out[name] = {};
-    for (const r of await cache.keys())
-      out[name][new URL(r.url).pathname.slice(1)] = (await (await cache.match(r)).blob()).size;
-  }
-  return out;
-})().then(done, e => done(String(e)));
-"""
-
 
 def reloads(driver, n):
     frames, pictures = [], []
@@ -71,29 +54,24 @@ def main():
     site = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build" / "web" / "site"
     if not (site / "sw.js").exists():
         sys.exit(f"bench_offline.py: no browser build in {site} (scripts/web --build)")
-    server = serve.make(site)
-    port = server.server_address[1]
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{port}/"
+    server = harness.Server(site)
+    base = server.up()
     driver = harness.chromium()
     try:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_PICTURE})
         driver.get(base)
-        if not harness.wait_until(lambda: driver.execute_script("return !!navigator.serviceWorker.controller"), 20):
+        if not harness.wait_until(lambda: harness.controlled(driver), 20):
             sys.exit("bench_offline.py: the service worker never took the page")
         files = make_worker.page_files(site)
 
         def installed():
-            c = driver.execute_async_script(KEPT)
+            c = harness.kept(driver)
             return c if isinstance(c, dict) and any(len(f) == len(files) for f in c.values()) else None
 
         kept = harness.wait_until(installed, 20)
         online = reloads(driver, RELOADS)
-        server.shutdown()
-        server.server_close()
-        driver.execute_cdp_cmd("Network.enable", {})
-        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        server.down()
+        harness.network(driver, online=False)
         time.sleep(0.2)
         offline = reloads(driver, RELOADS)
     finally:

@@ -5,6 +5,7 @@ import os
 import shutil
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -13,7 +14,8 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "src" / "platform" / "web"))
-from serve import serving as serve  # noqa: E402  (the server scripts/web runs)
+import serve as _serve  # noqa: E402  (the server scripts/web runs)
+from serve import serving as serve  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -45,6 +47,56 @@ def quit(driver):
         driver.quit()
     finally:
         shutil.rmtree(driver.vantelo_profile, ignore_errors=True)
+
+
+class Server:
+    """The site on one port that can go away and come back, so that the page keeps its origin."""
+
+    def __init__(self, folder):
+        self.folder, self.port, self.server = folder, 0, None
+
+    def up(self):
+        self.server = _serve.make(self.folder, self.port)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return f"http://127.0.0.1:{self.port}/"
+
+    def down(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def network(driver, online):
+    """The tab's network on or off (DevTools' emulation)."""
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": not online, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+
+def controlled(driver):
+    """A service worker has taken the page."""
+    return driver.execute_script("return !!navigator.serviceWorker.controller")
+
+
+# The service worker's caches: name -> {path: bytes} of what each keeps.
+_KEPT = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const out = {};
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    out[name] = {};
+    for (const r of await cache.keys())
+      out[name][new URL(r.url).pathname.slice(1)] = (await (await cache.match(r)).blob()).size;
+  }
+  return out;
+})().then(done, e => done(String(e)));
+"""
+
+
+def kept(driver):
+    """{cache name: {path: size}} of the page's caches, or the error's text."""
+    return driver.execute_async_script(_KEPT)
 
 
 def wait_until(predicate, timeout=20.0, step=0.02):

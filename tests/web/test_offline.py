@@ -6,7 +6,6 @@ import shutil
 import struct
 import sys
 import tempfile
-import threading
 import unittest
 import urllib.request
 from pathlib import Path
@@ -16,38 +15,8 @@ import webtest
 
 sys.path.insert(0, str(webtest.ROOT / "src" / "platform" / "web"))
 import make_worker  # noqa: E402  (what the build runs)
-import serve  # noqa: E402
 
 TEMPLATE = webtest.ROOT / "src" / "platform" / "web" / "page" / "sw.js.in"
-
-# The worker's caches: name -> the paths they keep.
-CACHES = """
-const done = arguments[arguments.length - 1];
-(async () => {
-  const out = {};
-  for (const name of await caches.keys())
-    out[name] = (await (await caches.open(name)).keys()).map(r => new URL(r.url).pathname.slice(1));
-  return out;
-})().then(done, e => done(String(e)));
-"""
-
-
-class Server:
-    """The site on one port that can go away and come back, so that the page keeps its origin."""
-
-    def __init__(self, folder):
-        self.folder, self.port, self.server = folder, 0, None
-
-    def up(self):
-        self.server = serve.make(self.folder, self.port)
-        self.port = self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        return f"http://127.0.0.1:{self.port}/"
-
-    def down(self):
-        self.server.shutdown()
-        self.server.server_close()
-
 
 class Offline(unittest.TestCase):
     @classmethod
@@ -64,12 +33,10 @@ class Offline(unittest.TestCase):
         shutil.rmtree(cls.site, ignore_errors=True)
 
     def caches(self):
-        return self.driver.execute_async_script(CACHES)
+        return harness.kept(self.driver)
 
     def network(self, online):
-        self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": not online, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        harness.network(self.driver, online)
 
     def kept(self, after=None):
         """Until the worker controls the page and keeps the whole build, in one cache (not
@@ -77,7 +44,7 @@ class Offline(unittest.TestCase):
         files = make_worker.page_files(self.site)
 
         def whole():
-            if not self.driver.execute_script("return !!navigator.serviceWorker.controller"):
+            if not harness.controlled(self.driver):
                 return None
             c = self.caches()
             ok = isinstance(c, dict) and len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
@@ -96,7 +63,7 @@ class Offline(unittest.TestCase):
         self.assertTrue(2 <= harness.pips(s, 0) + harness.pips(s, 1) <= 12, s.dump())
 
     def test_plays_offline_and_takes_a_new_build(self):
-        server = Server(self.site)
+        server = harness.Server(self.site)
         page = harness.Page(self.driver, server.up())
         try:
             page.open()
@@ -166,8 +133,7 @@ class Offline(unittest.TestCase):
                     self.assertEqual(icon["type"], "image/png")
                     sizes.add(w)
             self.assertTrue({192, 512} <= sizes, sizes)
-            self.assertTrue(harness.wait_until(
-                lambda: self.driver.execute_script("return !!navigator.serviceWorker.controller"), 20))
+            self.assertTrue(harness.wait_until(lambda: harness.controlled(self.driver), 20))
             errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
             self.assertEqual(errors, [])
             for name, kind in (("manifest.webmanifest", "application/manifest+json"), ("sw.js", "text/javascript"),

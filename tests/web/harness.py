@@ -325,18 +325,22 @@ class Page:
         assert got, f"waited in vain for {what}:\n" + self.screen().dump()
         return got
 
-    def wait_roll_over(self, still=0.3, timeout=30.0):
-        """Until a shutter has the focus and the dice have not changed for `still` seconds."""
+    def wait_still(self, part, still, timeout=30.0, what="the screen to settle", also=lambda s: True):
+        """Until also(screen) holds and part(screen) has not changed for `still` seconds."""
         last, since = None, time.monotonic()
 
-        def over(s):
+        def steady(s):
             nonlocal last, since
-            now = dice(s)
+            now = part(s)
             if now != last:
                 last, since = now, time.monotonic()
-            return focused_shutter(s) is not None and time.monotonic() - since > still
+            return also(s) and time.monotonic() - since > still
 
-        self.wait(over, timeout, "the end of the roll")
+        return self.wait(steady, timeout, what)
+
+    def wait_roll_over(self, still=0.3, timeout=30.0):
+        """Until a shutter has the focus and the dice have not changed for `still` seconds."""
+        self.wait_still(dice, still, timeout, "the end of the roll", also=lambda s: focused_shutter(s) is not None)
         return self.screen()
 
     def over_text(self):

@@ -20,18 +20,6 @@ def focus(s):
 
 
 class BadInput(webtest.PageTest):
-    def settled(self, p, quiet=1.0, timeout=60.0):
-        """Until the screen but its clock line stays the same for `quiet` seconds."""
-        last, since = None, time.monotonic()
-
-        def still(s):
-            nonlocal last, since
-            if picture(s) != last:
-                last, since = picture(s), time.monotonic()
-            return time.monotonic() - since > quiet
-
-        p.wait(still, timeout, "the screen to settle")
-
     def alive(self, p):
         """The program still takes input: Esc ends it."""
         self.assertIsNone(p.over_text())
@@ -111,7 +99,7 @@ class BadInput(webtest.PageTest):
         p.wait(harness.in_game, 10, "the game")
         for _ in range(30):
             p.char("5", repeat=True)
-        self.settled(p)
+        p.wait_still(picture, 1.0, 60.0)  # the screen but its clock line
         self.alive(p)
 
     def test_clicks_outside_the_screen_reach_nothing(self):

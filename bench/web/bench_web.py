@@ -17,7 +17,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
 import harness  # noqa: E402
 
-SITE = Path(os.environ.get("VANTELO_SITE", ROOT / "build" / "web" / "site"))
+SITE = harness.SITE
 SENT = ["index.html", "vantelo.css", "page.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
 
 # Notes when the picture is first complete (every row, the date line, the font) and

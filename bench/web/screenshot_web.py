@@ -6,7 +6,6 @@ the dice stopped, so that shutters are open.
 
 Build first: scripts/web --build."""
 import argparse
-import os
 import sys
 from pathlib import Path
 
@@ -14,7 +13,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
 import harness  # noqa: E402
 
-SITE = Path(os.environ.get("VANTELO_SITE", ROOT / "build" / "web" / "site"))
+SITE = harness.SITE
 
 
 def main():

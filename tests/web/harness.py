@@ -13,7 +13,11 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "src" / "platform" / "web"))
+ROOT = Path(__file__).resolve().parents[2]
+# The built site, where scripts/web --build puts it.
+SITE = Path(os.environ.get("VANTELO_SITE", ROOT / "build" / "web" / "site"))
+
+sys.path.insert(0, str(ROOT / "src" / "platform" / "web"))
 import serve as _serve  # noqa: E402  (the server scripts/web runs)
 from serve import serving as serve  # noqa: E402
 

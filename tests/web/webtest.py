@@ -1,13 +1,10 @@
 """What every browser test starts from: the build's site served on 127.0.0.1 and one
 headless Chromium per test class, with a new page for each test."""
-import os
 import unittest
-from pathlib import Path
 
 import harness
 
-ROOT = Path(__file__).resolve().parents[2]
-SITE = Path(os.environ.get("VANTELO_SITE", ROOT / "build" / "web" / "site"))
+ROOT, SITE = harness.ROOT, harness.SITE
 GOLDEN = ROOT / "tests" / "game" / "golden" / "first_picture.txt"
 
 

@@ -6,7 +6,7 @@ import time
 
 import harness
 import webtest
-from harness import BUTTONS_MID, BUTTONS_TOP, PLAYERS_ROW, QUIT_X
+from harness import BUTTONS_MID, PLAYERS_ROW, QUIT_X
 
 
 def picture(s):

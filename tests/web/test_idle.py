@@ -5,7 +5,6 @@ import time
 from zoneinfo import ZoneInfo
 
 import webtest
-import harness
 from harness import DATE_LEFT, DATE_ROW, DATE_WIDTH
 
 DAYS = ["Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"]

@@ -139,7 +139,9 @@ class BadInput(webtest.PageTest):
             self.assertEqual(scroll, [0, 0], (w, h))
         p.cdp("Emulation.clearDeviceMetricsOverride")
         s = p.wait_roll_over()
-        self.assertTrue(harness.in_game(s) and harness.window_up(s) is not None, s.dump())
+        # The whole board is there: the window's title and the date line, painted last.
+        whole = "VANTELO" in s.at(0, 1, 80) and s.at(harness.DATE_LEFT, harness.DATE_ROW, 4).strip()
+        self.assertTrue(harness.in_game(s) and whole, s.dump())
         # Clicks land on the cells of the new size.
         p.click(QUIT_X, BUTTONS_MID)
         self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())

@@ -145,6 +145,17 @@ void PtySession::send(std::string_view bytes) {
         throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
 }
 
+bool PtySession::sendAndWaitRead(std::string_view bytes) {
+    pump();
+    send(std::string(bytes) + "\x0c");
+    return waitReadable(kPatience);
+}
+
+int PtySession::unreadInput() const {
+    int n = 0;
+    return ::ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+}
+
 void PtySession::foreignOutput(std::string_view bytes) {
     if (!platform::terminal::writeAll(slave_, bytes))
         throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));

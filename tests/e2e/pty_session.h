@@ -66,6 +66,11 @@ public:
     int rows() const { return rows_; }
 
     void send(std::string_view bytes);
+    // Sends `bytes` and then Ctrl+L, and waits for the repaint that follows: by then the
+    // program has read them all, so a resize next cannot overtake them. False after the patience.
+    bool sendAndWaitRead(std::string_view bytes);
+    // Bytes sent that the program has not read yet.
+    int unreadInput() const;
     // Another program writing to the same terminal.
     void foreignOutput(std::string_view bytes);
     // SGR mouse reports at a terminal cell, 0-based.

@@ -156,7 +156,7 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     EXPECT_LT(row, 15);
     // Nothing of the screen shows: neither clicks nor keys reach the program.
     s.click(10, 10);
-    s.send("kq");
+    ASSERT_TRUE(s.sendAndWaitRead("kq"));
     s.resize(80, 25);
     waitEvents(s, "aucun (0)");
     EXPECT_EQ(glyph(s, 0, 0), "╔");
@@ -173,6 +173,17 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     s.resize(79, 30);
     ASSERT_TRUE(s.waitUntil([&] { return s.find("(actuellement 79 × 30)").has_value(); })) << s.dump();
     EXPECT_FALSE(s.find("Règle"));
+    // Keys typed at the notice and the resize after them, taken in by one wake-up: the keys
+    // still landed on the notice.
+    s.signal(SIGSTOP);
+    ASSERT_TRUE(s.waitStopped());
+    s.send("kq");
+    ASSERT_TRUE(s.waitUntil([&] { return s.unreadInput() == 2; }));
+    s.resize(80, 25);
+    s.signal(SIGCONT);
+    waitEvents(s, "touche k (1)");
+    s.resize(79, 30);
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("(actuellement 79 × 30)").has_value(); })) << s.dump();
     s.send("q");
     s.settle(milliseconds(200));
     EXPECT_FALSE(s.exited());

@@ -199,7 +199,7 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
     EXPECT_FALSE(s.find("VANTELO"));
     // Nothing on screen to click or to type at: Enter and clicks go nowhere, no game starts unseen.
     s.click(5, 5);
-    s.send("\r");
+    ASSERT_TRUE(s.sendAndWaitRead("\r"));
     for (auto [cols, rows] : {std::pair{30, 8}, {1, 1}, {79, 25}}) {
         s.resize(cols, rows);
         const std::string now = "(actuellement " + std::to_string(cols) + " × " + std::to_string(rows) + ")";
@@ -208,7 +208,7 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
         } else {
             s.settle(milliseconds(100));
         }
-        s.send("\r");
+        ASSERT_TRUE(s.sendAndWaitRead("\r"));
         EXPECT_FALSE(s.exited());
     }
     s.resize(80, 25);

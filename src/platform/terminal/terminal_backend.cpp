@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 #include <cerrno>
+#include <deque>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -70,6 +71,7 @@ struct TerminalBackend::State {
     std::string enter, leave;
 
     std::optional<Screen> last;
+    std::deque<InputEvent> ready;  // judged against the screen shown when they came
     struct Layout {
         bool fits = false;
         int offX = 0, offY = 0;
@@ -109,6 +111,8 @@ struct TerminalBackend::State {
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n > 0) {
             decoder.feed(std::string_view(buf, std::size_t(n)), monotonicNs());
+            // Before a resize read in the same wake-up can change what they land on.
+            takeDecoded();
             return;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -138,6 +142,11 @@ struct TerminalBackend::State {
         if (::ppoll(fds, 2, &ts, nullptr) <= 0) return;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
         if (fds[1].revents & POLLIN) readWake();
+    }
+
+    void takeDecoded() {
+        while (auto e = decoder.next(monotonicNs()))
+            if (auto v = visible(*e)) ready.push_back(*v);
     }
 
     // What of an event the program gets to see, if anything.
@@ -230,8 +239,12 @@ std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
     }
     s.pump(0);  // what came while the program was busy elsewhere
     for (;;) {
-        while (auto e = s.decoder.next(monotonicNs()))
-            if (auto v = s.visible(*e)) return v;
+        s.takeDecoded();  // a lone Esc becomes a key once its wait is over
+        if (!s.ready.empty()) {
+            const InputEvent e = s.ready.front();
+            s.ready.pop_front();
+            return e;
+        }
         const int64_t now = nowNs();
         if (now >= deadlineNs) return std::nullopt;
         int64_t wait = deadlineNs - now;

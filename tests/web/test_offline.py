@@ -122,7 +122,7 @@ class Offline(unittest.TestCase):
             self.assertEqual(got["errors"], [])
             manifest = json.loads(got["data"])
             self.assertEqual({k: manifest.get(k) for k in ("name", "lang", "display", "orientation")},
-                             {"name": "VANTELO", "lang": "fr", "display": "standalone", "orientation": "landscape"})
+                             {"name": "VANTELO", "lang": "fr", "display": "standalone", "orientation": "any"})
             sizes = set()
             for icon in manifest["icons"]:
                 with self.subTest(icon=icon["src"]):

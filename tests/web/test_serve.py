@@ -244,6 +244,22 @@ class Connections(Served):
             server.server_close()
 
 
+class Compress(unittest.TestCase):
+    def test_copies_follow_their_files(self):
+        site = Path(tempfile.mkdtemp(prefix="vantelo-compress-"))
+        try:
+            (site / "a.js").write_bytes(APP)
+            (site / "b.js").write_bytes(APP + b"//b\n")
+            compress_site.compress(site)
+            self.assertEqual(gzip.decompress((site / "a.js.gz").read_bytes()), APP)
+            (site / "a.js").unlink()
+            (site / "b.js").write_bytes(b"")  # nothing to gain
+            compress_site.compress(site)
+            self.assertEqual(sorted(p.name for p in site.iterdir()), ["b.js"])
+        finally:
+            shutil.rmtree(site, ignore_errors=True)
+
+
 class Command(unittest.TestCase):
     """serve.py as scripts/web runs it."""
 

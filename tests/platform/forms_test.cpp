@@ -42,7 +42,6 @@ TEST(Forms, FocusStartsOnTheFirstTabStopAndMovesOnWhenItsControlIsDisabled) {
     EXPECT_EQ(t.f.focused(), t.a);
     EXPECT_THROW(t.ok->SetFocus(), PlatformFailure);
     EXPECT_THROW(t.f.array("opt")(3), PlatformFailure);
-    EXPECT_THROW(t.app.machine().Sound(36, 1), PlatformFailure);
 }
 
 TEST(Forms, KeysGoToTheFocusedControlAndTheDefaultAndCancelButtons) {

@@ -62,6 +62,27 @@ TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
     EXPECT_EQ(hl.now(), hl.tones[2].startNs);  // returned at once
 }
 
+TEST(Machine, SoundFailsOutsideItsFrequencyAndDurationRanges) {
+    struct Case {
+        double hz, ticks;
+        bool fails;
+    };
+    const Case cases[] = {
+        {37, 1, false},    {32767, 1, false}, {36.9, 1, true},    {32767.5, 1, true},
+        {400, 0, false},   {400, 65535, false}, {400, -0.01, true}, {400, 65535.5, true},
+    };
+    for (const Case& c : cases) {
+        Headless hl;
+        Machine m(hl);
+        if (c.fails)
+            EXPECT_THROW(m.Sound(c.hz, c.ticks), PlatformFailure) << c.hz << " Hz, " << c.ticks << " ticks";
+        else
+            EXPECT_NO_THROW(m.Sound(c.hz, c.ticks)) << c.hz << " Hz, " << c.ticks << " ticks";
+        // A tone of no length makes no sound; a refused one none either.
+        EXPECT_EQ(hl.tones.size(), !c.fails && c.ticks > 0 ? 1u : 0u) << c.hz << " Hz, " << c.ticks << " ticks";
+    }
+}
+
 TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
     Banc t;
     const int64_t hour = 3'600'000'000'000;

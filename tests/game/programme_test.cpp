@@ -12,20 +12,20 @@ namespace {
 
 struct Fin {
     const char* nom;
-    std::function<void(platform::Headless&)> script;
+    std::function<void(platform::HeadlessBackend&)> script;
     int statut;
     std::string message;  // what the front end is told, empty when nothing failed
 };
 
 TEST(ExecuterProgramme, EndsWithTheStatusOfTheWayOut) {
     const Fin cas[] = {
-        {"Alt+Q", [](platform::Headless& h) { h.alt('q'); }, 0, ""},
-        {"Ctrl+C", [](platform::Headless& h) { h.breakAt(h.now() + 1'000'000'000); }, 130, ""},
+        {"Alt+Q", [](platform::HeadlessBackend& h) { h.alt('q'); }, 0, ""},
+        {"Ctrl+C", [](platform::HeadlessBackend& h) { h.breakAt(h.now() + 1'000'000'000); }, 130, ""},
         // The rules box waits for a key that never comes: the backend fails.
-        {"failure", [](platform::Headless& h) { h.alt('r'); }, 1, "no scripted input left for a modal box"},
+        {"failure", [](platform::HeadlessBackend& h) { h.alt('r'); }, 1, "no scripted input left for a modal box"},
     };
     for (const Fin& c : cas) {
-        platform::Headless hl;
+        platform::HeadlessBackend hl;
         c.script(hl);
         std::string dit;
         int appels = 0;

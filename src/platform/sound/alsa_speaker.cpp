@@ -164,7 +164,8 @@ struct AlsaSpeaker::Stream {
         if (++recoveries > kMaxRecoveries) return false;
         return snd_pcm_recover(dev.pcm, int(err), 1) >= 0;
     }
-    // A write that went through ends a run of failures.
+    // After a write: a full card (EAGAIN) is no failure, a failure is recovered, and frames
+    // written end a run of failures. False: the device is gone.
     bool written(long n) {
         if (n == -EAGAIN) return true;
         if (n < 0) return recover(n);
@@ -203,8 +204,8 @@ struct AlsaSpeaker::Stream {
         const long n = render(std::clamp((wave->active() || pending ? high : low) - fill, 0L, avail), next);
         if (n == 0) return Fed::Written;
         const long w = snd_pcm_writei(dev.pcm, buf.data(), snd_pcm_uframes_t(n));
-        if (w < 0 && w != -EAGAIN) return recover(w) ? Fed::Recovered : Fed::Broken;
-        written(w);
+        if (!written(w)) return Fed::Broken;
+        if (w < 0 && w != -EAGAIN) return Fed::Recovered;
         if (w > 0) fill += w;
         return Fed::Written;
     }

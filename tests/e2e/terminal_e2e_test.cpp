@@ -59,11 +59,9 @@ TEST_P(DemoPlacement, CentredWithBlackAround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoPlacement,
-                         ::testing::Values(Placement{80, 25, 0, 0}, Placement{100, 30, 10, 2}, Placement{81, 26, 0, 0},
-                                           Placement{132, 43, 26, 9}),
-                         [](const auto& p) {
-                             return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
-                         });
+                         ::testing::Values(Placement{80, 25, 0, 0}, Placement{100, 30, 10, 2},
+                                           Placement{81, 26, 0, 0}, Placement{132, 43, 26, 9}),
+                         [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
 
 struct Colouring {
     const char* term;
@@ -96,9 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Colouring{"xterm-256color", 2, 3, 15, 1, false, false},
                       Colouring{"xterm-256color", 2, 4, 0, 7, false, false},
                       Colouring{"xterm-256color", 2, 5, 4, 9, false, false},
-                      Colouring{"xterm", 2, 2, 3, 4, true, false}, Colouring{"xterm", 2, 3, 7, 1, true, false},
-                      Colouring{"xterm", 2, 5, 4, 1, false, false}, Colouring{"screen", 2, 3, 7, 1, true, false},
-                      Colouring{"screen", 2, 5, 4, 1, false, false}, Colouring{"vt100", 2, 3, -1, -1, true, true},
+                      Colouring{"xterm", 2, 2, 3, 4, true, false},
+                      Colouring{"xterm", 2, 3, 7, 1, true, false},
+                      Colouring{"xterm", 2, 5, 4, 1, false, false},
+                      Colouring{"screen", 2, 3, 7, 1, true, false},
+                      Colouring{"screen", 2, 5, 4, 1, false, false},
+                      Colouring{"vt100", 2, 3, -1, -1, true, true},
                       Colouring{"vt100", 2, 4, -1, -1, false, true}),
     [](const auto& p) {
         std::string name = std::string(p.param.term) + "_row" + std::to_string(p.param.y);
@@ -273,15 +274,16 @@ TEST_P(DemoEnds, TerminalRestored) {
     EXPECT_EQ(s.restoreProblems(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, DemoEnds,
-                         ::testing::Values(Ending{"Quit", [](PtySession& s) { s.send("q"); }, 0},
-                                           Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130},
-                                           Ending{"CtrlCWhileSleeping", [](PtySession& s) { s.send("s\x03"); }, 130},
-                                           Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 143},
-                                           Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 129},
-                                           Ending{"Crash", [](PtySession& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
-                                           Ending{"Abort", [](PtySession& s) { s.signal(SIGABRT); }, 128 + SIGABRT}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DemoEnds,
+    ::testing::Values(Ending{"Quit", [](PtySession& s) { s.send("q"); }, 0},
+                      Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130},
+                      Ending{"CtrlCWhileSleeping", [](PtySession& s) { s.send("s\x03"); }, 130},
+                      Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 143},
+                      Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 129},
+                      Ending{"Crash", [](PtySession& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
+                      Ending{"Abort", [](PtySession& s) { s.signal(SIGABRT); }, 128 + SIGABRT}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DemoStop, CtrlZGivesTheTerminalBackAndContinueRedraws) {
     Launch l = demo(100, 30);  // the screen at (10, 2), black around it
@@ -300,8 +302,7 @@ TEST(DemoStop, CtrlZGivesTheTerminalBackAndContinueRedraws) {
     EXPECT_EQ(glyph(s, 10, 2), "╔");
     EXPECT_EQ(s.text(12, 4, 5), "Règle");
     // The renderer's idea of the current colours must have survived the reset behind its back.
-    for (auto [x, y, fore, back] :
-         {std::array{11, 3, 7, 4}, {12, 5, 15, 1}, {12, 6, 0, 7}, {0, 0, 7, 0}, {99, 29, 7, 0}}) {
+    for (auto [x, y, fore, back] : {std::array{11, 3, 7, 4}, {12, 5, 15, 1}, {12, 6, 0, 7}, {0, 0, 7, 0}, {99, 29, 7, 0}}) {
         EXPECT_EQ(s.cell(x, y).fore, fore) << x << "," << y;
         EXPECT_EQ(s.cell(x, y).back, back) << x << "," << y;
     }

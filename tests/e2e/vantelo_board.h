@@ -57,7 +57,9 @@ inline std::string dice(const PtySession& s, Origin o = {}) {
 }
 
 // A focused command button has a double border.
-inline bool focusedAt(const PtySession& s, int x, int y, Origin o = {}) { return s.cell(o.x + x, o.y + y).ch == U'╔'; }
+inline bool focusedAt(const PtySession& s, int x, int y, Origin o = {}) {
+    return s.cell(o.x + x, o.y + y).ch == U'╔';
+}
 
 inline std::optional<int> focusedShutter(const PtySession& s, Origin o = {}) {
     for (int k = 1; k <= 9; ++k)

@@ -68,8 +68,8 @@ TEST(Machine, SoundFailsOutsideItsFrequencyAndDurationRanges) {
         bool fails;
     };
     const Case cases[] = {
-        {37, 1, false},  {32767, 1, false},   {36.9, 1, true},    {32767.5, 1, true},
-        {400, 0, false}, {400, 65535, false}, {400, -0.01, true}, {400, 65535.5, true},
+        {37, 1, false},    {32767, 1, false}, {36.9, 1, true},    {32767.5, 1, true},
+        {400, 0, false},   {400, 65535, false}, {400, -0.01, true}, {400, 65535.5, true},
     };
     for (const Case& c : cases) {
         HeadlessBackend hl;
@@ -118,6 +118,7 @@ TEST(Machine, ReseedsFromTheTimeOfDayKeepingPartOfTheState) {
     EXPECT_LT(b, 1.0);
 }
 
+
 // ---- calendar --------------------------------------------------------------
 
 struct SerialCase {
@@ -128,7 +129,6 @@ struct SerialCase {
 
 TEST(DateSerial, ValidAndInvalidDates) {
     const SerialCase cases[] = {
-        // clang-format off
         {30, 12, 1899, 0, 7},
         {1, 1, 1900, 2, 2},
         {1, 1, 2000, 36526, 7},
@@ -150,7 +150,6 @@ TEST(DateSerial, ValidAndInvalidDates) {
         {32, 1, 2000, std::nullopt, 0},
         {1, 0, 2000, std::nullopt, 0},
         {1, 13, 2000, std::nullopt, 0},
-        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.day << "/" << c.month << "/" << c.year);
@@ -164,7 +163,8 @@ TEST(DateSerial, ValidAndInvalidDates) {
 
 TEST(DateSerial, WeekdayOfSerialsBeforeTheBase) {
     // Negative serials must not break the weekday cycle.
-    for (int32_t s = -10; s <= 10; ++s) EXPECT_EQ(weekday(DateValue{s + 7}), weekday(DateValue{s})) << s;
+    for (int32_t s = -10; s <= 10; ++s)
+        EXPECT_EQ(weekday(DateValue{s + 7}), weekday(DateValue{s})) << s;
     EXPECT_EQ(weekday(DateValue{-1}), 6);  // 1899-12-29, a Friday
 }
 
@@ -173,7 +173,6 @@ TEST(DateValueFromText, ReadsDayFirst) {
         const char* text;
         std::optional<int32_t> serial;
     } cases[] = {
-        // clang-format off
         {"05-01-1998", 35800},
         {"5-1-1998", 35800},
         {"5/1/1998", 35800},
@@ -195,7 +194,6 @@ TEST(DateValueFromText, ReadsDayFirst) {
         {"5-1-1998x", std::nullopt},
         {"a5-1-1998", std::nullopt},
         {"5--1998", std::nullopt},
-        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -234,7 +232,8 @@ TEST(FormatDate, EveryWeekdayAndMonthName) {
     const char* days[] = {"Dimanche", "Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"};
     const char* months[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
                             "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
-    for (int m = 1; m <= 12; ++m) EXPECT_EQ(toUtf8(formatDate(*dateSerial(1, m, 2026), "mmmm")), months[m - 1]);
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(toUtf8(formatDate(*dateSerial(1, m, 2026), "mmmm")), months[m - 1]);
     for (int d = 1; d <= 7; ++d)  // 2026-02-01 is a Sunday
         EXPECT_EQ(toUtf8(formatDate(*dateSerial(d, 2, 2026), "dddd")), days[d - 1]);
 }
@@ -258,8 +257,8 @@ TEST(CivilFromNs, SplitsLocalNanoseconds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ns);
         const LocalTime t = civilFromNs(c.ns);
-        EXPECT_EQ(t, c.expected) << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute << ":"
-                                 << t.second << "." << t.nanos;
+        EXPECT_EQ(t, c.expected) << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":"
+                                 << t.minute << ":" << t.second << "." << t.nanos;
     }
 }
 
@@ -272,7 +271,9 @@ TEST(DateText, MonthDayYear) {
 
 TEST(TimeText, RoundsToNearestSecond) {
     const int64_t day = 20'809 * kDay;  // 2026-12-22
-    auto at = [&](int h, int m, int s, int64_t ms) { return day + ((h * 60 + m) * 60 + s) * kSecond + ms * 1'000'000; };
+    auto at = [&](int h, int m, int s, int64_t ms) {
+        return day + ((h * 60 + m) * 60 + s) * kSecond + ms * 1'000'000;
+    };
     const struct {
         int64_t ns;
         const char* expected;
@@ -334,7 +335,6 @@ TEST(Val, ReadsTheLeadingNumber) {
         const char* text;
         double expected;
     } cases[] = {
-        // clang-format off
         {"", 0},
         {"0", 0},
         {" 46", 46},
@@ -358,7 +358,6 @@ TEST(Val, ReadsTheLeadingNumber) {
         {".", 0},
         {"- 5", 0},
         {"1e-400", 0},
-        // clang-format on
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.expected) << c.text;
     EXPECT_EQ(val("1e400"), std::numeric_limits<double>::infinity());
@@ -366,7 +365,8 @@ TEST(Val, ReadsTheLeadingNumber) {
 }
 
 TEST(Val, ReadsWhatStrWrites) {
-    for (double v : {0.0, 7.0, -3.0, 0.5, -0.25, 123456.8, 1e15, 1.5e-5}) EXPECT_DOUBLE_EQ(val(str(v)), v) << v;
+    for (double v : {0.0, 7.0, -3.0, 0.5, -0.25, 123456.8, 1e15, 1.5e-5})
+        EXPECT_DOUBLE_EQ(val(str(v)), v) << v;
 }
 
 // The terminal program runs under the user's locale: a decimal comma there must change
@@ -381,8 +381,8 @@ TEST(Val, SameUnderADecimalCommaLocale) {
         return ok;
     };
     if (!use(nullptr) && !use(dir.c_str())) {
-        const std::string make =
-            "mkdir -p '" + dir + "' && localedef -i fr_FR -f UTF-8 '" + dir + "/" + name + "' >/dev/null 2>&1";
+        const std::string make = "mkdir -p '" + dir + "' && localedef -i fr_FR -f UTF-8 '" + dir + "/" + name +
+                                 "' >/dev/null 2>&1";
         if (std::system(make.c_str()) == 0) use(dir.c_str());
     }
     if (std::string(std::localeconv()->decimal_point) != ",") {

@@ -9,7 +9,7 @@ namespace platform::terminal {
 
 struct Frame {
     int cols = 0, rows = 0;
-    bool fits = false;       // the screen is shown
+    bool fits = false;     // the screen is shown
     int offX = 0, offY = 0;  // where its top-left cell lands
     std::vector<Cell> cells;
 

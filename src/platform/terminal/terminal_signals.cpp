@@ -25,7 +25,8 @@ volatile sig_atomic_t gActive = 0;
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGWINCH, SIGTSTP};
+constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                        SIGABRT, SIGQUIT, SIGWINCH, SIGTSTP};
 struct sigaction gPrevious[sizeof kAll / sizeof kAll[0]];
 bool gInstalled = false;
 

@@ -6,8 +6,8 @@ namespace platform::terminal {
 
 namespace {
 // Text-mode colour order (blue = 1) against the ANSI one (red = 1).
-constexpr short kAnsiOf[8] = {0 /*black*/, 4 /*blue*/,    2 /*green*/,  6 /*cyan*/,
-                              1 /*red*/,   5 /*magenta*/, 3 /*yellow*/, 7 /*white*/};
+constexpr short kAnsiOf[8] = {0 /*black*/, 4 /*blue*/, 2 /*green*/, 6 /*cyan*/,
+                                1 /*red*/,   5 /*magenta*/, 3 /*yellow*/, 7 /*white*/};
 }  // namespace
 
 AnsiStyle ansiStyle(uint8_t attribute, int colours) {
@@ -33,7 +33,6 @@ AnsiStyle ansiStyle(uint8_t attribute, int colours) {
 
 Acs acsFor(char32_t u) {
     // Box drawing by the arms each character has; double lines become single ones.
-    // clang-format off
     switch (u) {
     case 0x2500: case 0x2550: return Acs::HLine;
     case 0x2502: case 0x2551: return Acs::VLine;
@@ -50,7 +49,6 @@ Acs acsFor(char32_t u) {
     case 0x2588: case 0x25A0: return Acs::Block;
     default: return Acs::None;
     }
-    // clang-format on
 }
 
 }  // namespace platform::terminal

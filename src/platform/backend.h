@@ -1,5 +1,7 @@
 // What the forms engine and the machine services need from a device: a clock,
-// a display, input and a speaker. The terminal and the headless backends implement it.
+// a display, input and a speaker. Three backends implement it: the terminal
+// (terminal/, ncursesw, its speaker through ALSA), the browser page (web/) and
+// the headless one of the tests (headless/).
 #pragma once
 #include <cstdint>
 #include <optional>

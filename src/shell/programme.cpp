@@ -2,7 +2,10 @@
 // start-up sequence that loads and shows the window before the event loop runs.
 #include "shell/programme.h"
 
+#include <exception>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace vantelo {
 
@@ -88,6 +91,21 @@ void Programme::demarrer() {
 int Programme::executer() {
     demarrer();
     return app_.run();
+}
+
+int executerProgramme(platform::Backend& backend, const std::function<void(const std::string&)>& echec) {
+    try {
+        platform::Application app(backend);
+        Programme programme(app);
+        return programme.executer();
+    } catch (const platform::ProgramEnd& e) {
+        return e.status;  // ended before the event loop ran, from the load handler
+    } catch (const std::exception& e) {
+        echec(e.what());
+    } catch (...) {
+        echec("unknown failure");
+    }
+    return 1;
 }
 
 }  // namespace vantelo

@@ -11,13 +11,13 @@ using platform::test::ShownBox;
 // Presses Alt with `touche` and reads every box it opens, closing each with Enter.
 std::vector<ShownBox> boitesDe(Partie& p, char touche) {
     std::vector<ShownBox> boites;
-    p.hl.onStarved = [&](platform::Headless& h) {
+    p.hl.onStarved = [&](platform::HeadlessBackend& h) {
         auto b = platform::test::readMessageBox(h.screen());
         if (b) boites.push_back(*b);
         h.key(platform::Key::Enter);
     };
     p.hl.alt(touche);
-    p.run();
+    p.traiter();
     return boites;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "banc.h"
+#include "test_form.h"
 #include "platform/cp850.h"
 #include "platform/services/calendar.h"
 #include "platform/services/clock.h"
@@ -23,12 +23,12 @@
 namespace platform {
 namespace {
 
-using test::Banc;
+using test::TestForm;
 
 // ---- the machine: clock ticks, tones ---------------------------------------
 
 TEST(Machine, TimeOfDayMovesInTicksAndABusyWaitSleepsBetweenThem) {
-    Headless hl(2026, 12, 22, 0, 0, 0);
+    HeadlessBackend hl(2026, 12, 22, 0, 0, 0);
     Machine m(hl);
     EXPECT_EQ(m.Timer(), 0.0f);
     // Polling: the third read in a tick sleeps to the next one instead of spinning.
@@ -47,7 +47,7 @@ TEST(Machine, TimeOfDayMovesInTicksAndABusyWaitSleepsBetweenThem) {
 }
 
 TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
-    Headless hl;
+    HeadlessBackend hl;
     Machine m(hl);
     const int64_t start = hl.now();
     m.Sound(400, 0.1);
@@ -62,8 +62,29 @@ TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
     EXPECT_EQ(hl.now(), hl.tones[2].startNs);  // returned at once
 }
 
+TEST(Machine, SoundFailsOutsideItsFrequencyAndDurationRanges) {
+    struct Case {
+        double hz, ticks;
+        bool fails;
+    };
+    const Case cases[] = {
+        {37, 1, false},    {32767, 1, false}, {36.9, 1, true},    {32767.5, 1, true},
+        {400, 0, false},   {400, 65535, false}, {400, -0.01, true}, {400, 65535.5, true},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend hl;
+        Machine m(hl);
+        if (c.fails)
+            EXPECT_THROW(m.Sound(c.hz, c.ticks), PlatformFailure) << c.hz << " Hz, " << c.ticks << " ticks";
+        else
+            EXPECT_NO_THROW(m.Sound(c.hz, c.ticks)) << c.hz << " Hz, " << c.ticks << " ticks";
+        // A tone of no length makes no sound; a refused one none either.
+        EXPECT_EQ(hl.tones.size(), !c.fails && c.ticks > 0 ? 1u : 0u) << c.hz << " Hz, " << c.ticks << " ticks";
+    }
+}
+
 TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
-    Banc t;
+    TestForm t;
     const int64_t hour = 3'600'000'000'000;
     t.app.machine().Sound(400, 18);  // a second long
     t.hl.advance(-hour);
@@ -77,7 +98,7 @@ TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
 
 TEST(Machine, ReseedsFromTheTimeOfDayKeepingPartOfTheState) {
     // Alike at the same time of day, not a tick later.
-    Headless h1, h2, h3;
+    HeadlessBackend h1, h2, h3;
     h3.advance(clock::tickStartNs(clock::absoluteTick(h3.now()) + 1) - h3.now());
     Machine m1(h1), m2(h2), m3(h3);
     double a[3];

@@ -191,7 +191,7 @@ private:
             m += '\n';
         }
         m += "  screen:\n";
-        m += p().text();
+        m += p().texte();
         throw Broken(m);
     }
 
@@ -200,8 +200,8 @@ private:
         const int minute = hour == 23 && rnd(2) ? 59 : int(rnd(60));
         p_ = std::make_unique<Partie>(1990 + int(rnd(40)), 1 + int(rnd(12)), 1 + int(rnd(28)), hour, minute,
                                       int(rnd(60)));
-        p_->hl.onStarved = [this](platform::Headless& h) { starved(h); };
-        p_->hl.onTone = [this](const platform::Headless::Tone& t) {
+        p_->hl.onStarved = [this](platform::HeadlessBackend& h) { starved(h); };
+        p_->hl.aChaqueSon = [this](const platform::HeadlessBackend::Tone& t) {
             if (t.frequencyHz == 55) rollStarts();
         };
         wantedMode_ = modeInPlay_ = lastTurn_ = 0;
@@ -256,9 +256,9 @@ private:
         try {
             if (s.event) {
                 p().hl.push(*s.event);
-                p().run();
+                p().traiter();
             } else {
-                p().runFor(s.seconds);
+                p().laisserPasser(s.seconds);
             }
         } catch (const Broken&) {
             throw;
@@ -266,12 +266,12 @@ private:
             fail(std::string("exception: ") + e.what());
         }
         p().hl.breakAt(INT64_MAX);
-        if (p().status == 130) fail("one event ran past its budget of virtual time");
+        if (p().statut == 130) fail("one event ran past its budget of virtual time");
         if (box_.open) fail("a box closed on an event that does not close boxes");
-        const bool ended = p().ended() || !f().Vantelo.loaded;
+        const bool ended = p().finie() || !f().Vantelo.loaded;
         if (s.expect == Step::Expect::End) {
             if (!ended) fail("quitting left the program running");
-            if (p().ended() && p().status != 0) fail("quitting ended with status " + std::to_string(p().status));
+            if (p().finie() && p().statut != 0) fail("quitting ended with status " + std::to_string(p().statut));
             ++quits_;
             restart();
             return;
@@ -410,8 +410,8 @@ private:
 
     // ---- modal boxes
 
-    void starved(platform::Headless& h) {
-        const std::string screen = p().text();
+    void starved(platform::HeadlessBackend& h) {
+        const std::string screen = p().texte();
         if (!box_.open) {
             if (screen == box_.closed) fail("the box did not close");
             openedBox(screen);

@@ -6,34 +6,34 @@
 
 namespace platform {
 
-Headless::Headless(int year, int month, int day, int hour, int minute, int second) {
+HeadlessBackend::HeadlessBackend(int year, int month, int day, int hour, int minute, int second) {
     const int64_t days = daysFromCivil(year, month, day);
     now_ = ((days * 24 + hour) * 60 + minute) * 60'000'000'000LL + int64_t(second) * 1'000'000'000LL;
 }
 
-void Headless::checkBreak() {
+void HeadlessBackend::checkBreak() {
     if (now_ >= breakAt_) {
         breakAt_ = INT64_MAX;
         throw ProgramEnd{130};
     }
 }
 
-int64_t Headless::nowNs() {
+int64_t HeadlessBackend::nowNs() {
     checkBreak();
     return now_;
 }
 
-void Headless::sleepUntilNs(int64_t t) {
+void HeadlessBackend::sleepUntilNs(int64_t t) {
     if (t > now_) now_ = t;
     checkBreak();
 }
 
-void Headless::present(const Screen& s) {
+void HeadlessBackend::present(const Screen& s) {
     screen_ = s;
     ++presents_;
 }
 
-std::optional<InputEvent> Headless::waitInput(int64_t deadlineNs) {
+std::optional<InputEvent> HeadlessBackend::waitInput(int64_t deadlineNs) {
     checkBreak();
     if (input_.empty() && deadlineNs == INT64_MAX && onStarved) onStarved(*this);
     if (!input_.empty()) {
@@ -47,9 +47,9 @@ std::optional<InputEvent> Headless::waitInput(int64_t deadlineNs) {
     return std::nullopt;
 }
 
-void Headless::tone(double frequencyHz, int64_t durationNs) { tones.push_back({now_, frequencyHz, durationNs}); }
+void HeadlessBackend::tone(double frequencyHz, int64_t durationNs) { tones.push_back({now_, frequencyHz, durationNs}); }
 
-void Headless::key(Key k, bool withAlt, bool shift) {
+void HeadlessBackend::key(Key k, bool withAlt, bool shift) {
     KeyEvent e;
     e.key = k;
     e.alt = withAlt;
@@ -57,7 +57,7 @@ void Headless::key(Key k, bool withAlt, bool shift) {
     push(InputEvent::of(e));
 }
 
-void Headless::type(std::string_view cp850) {
+void HeadlessBackend::type(std::string_view cp850) {
     for (char c : cp850) {
         KeyEvent e;
         e.key = Key::Char;
@@ -66,7 +66,7 @@ void Headless::type(std::string_view cp850) {
     }
 }
 
-void Headless::alt(char c) {
+void HeadlessBackend::alt(char c) {
     KeyEvent e;
     e.key = Key::Char;
     e.ch = static_cast<uint8_t>(c);
@@ -74,7 +74,7 @@ void Headless::alt(char c) {
     push(InputEvent::of(e));
 }
 
-void Headless::click(int x, int y) {
+void HeadlessBackend::click(int x, int y) {
     MouseEvent m;
     m.x = x;
     m.y = y;

@@ -16,7 +16,7 @@ struct HeadlessStarved : std::runtime_error {
     HeadlessStarved() : std::runtime_error("no scripted input left for a modal box") {}
 };
 
-class Headless : public Backend {
+class HeadlessBackend : public Backend {
 public:
     struct Tone {
         int64_t startNs;
@@ -25,7 +25,7 @@ public:
     };
 
     // The virtual clock starts at this local date and time.
-    explicit Headless(int year = 2026, int month = 12, int day = 22, int hour = 14, int minute = 3, int second = 27);
+    explicit HeadlessBackend(int year = 2026, int month = 12, int day = 22, int hour = 14, int minute = 3, int second = 27);
 
     int64_t nowNs() override;
     void sleepUntilNs(int64_t t) override;
@@ -44,7 +44,7 @@ public:
     // Ctrl+C at this virtual time: the next clock read at or past it ends the program with 130.
     void breakAt(int64_t ns) { breakAt_ = ns; }
     // Asked for input when the script is empty inside a modal loop; may push more.
-    std::function<void(Headless&)> onStarved;
+    std::function<void(HeadlessBackend&)> onStarved;
 
     // Off: pictures are neither drawn nor kept, for runs that only read the game's state.
     void showPictures(bool on) { pictures_ = on; }

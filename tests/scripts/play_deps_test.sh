@@ -56,7 +56,7 @@ for p in "$@"; do
 done
 exit 0' ;;
       apt-fails) touch "$dir/state/apt-fails" ;;
-      sudo) shim "$dir/bin" sudo 'echo "sudo $*" >>"$STATE/calls"; FAKE_UID=0 exec "$@"' ;;
+      sudo) shim "$dir/bin" sudo 'echo "sudo $*" >>"$STATE/calls"; FAKE_UID=0 exec env "$@"' ;;
       *) echo "checkout: unknown word $word" >&2; exit 2 ;;
     esac
   done
@@ -88,8 +88,8 @@ cases=(
   "compiler and cmake missing, no apt-get|1000|make pkg-config pc:ncursesw pc:alsa sudo|69|  apt-get install --no-install-recommends cmake g++|"
   "pkg-config missing, nothing tells the libraries are there|1000|cxx cmake make|69|apt-get install --no-install-recommends libasound2-dev libncurses-dev pkg-config|"
   "root installs what is missing|0|cxx cmake make pkg-config pc:ncursesw apt-get|0|vantelo started|apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 libasound2-dev"
-  "a user with sudo installs through it|1000|cxx cmake make pkg-config apt-get sudo|0|vantelo started|sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 libasound2-dev libncurses-dev"
-  "apt-get fails|0|cxx cmake make pkg-config pc:ncursesw apt-get apt-fails|69|(apt-get update failed)|apt-get update -qq"
+  "a user with sudo installs through it|1000|cxx cmake make pkg-config apt-get sudo|0|vantelo started|sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 libasound2-dev libncurses-dev"
+  "apt-get fails|0|cxx cmake make pkg-config pc:ncursesw apt-get apt-fails|69|(apt-get install failed)|apt-get update -qq"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r case uid has want_status want_out want_call <<<"$row"

@@ -15,9 +15,9 @@ from pathlib import Path
 
 from pagetest import board, browser, player
 
+make_worker = browser.build_tool("make_worker")
+
 SITE = browser.SITE
-SENT = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js", "loader.js",
-        "keys.js", "pointer.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
 
 # Notes when the picture is first complete (every row, the date line, the font) and
 # painted: the moment after the next frame.
@@ -97,7 +97,7 @@ class Meter:
 def sizes():
     raw = packed = 0
     lines = []
-    for name in SENT:
+    for name in make_worker.page_files(SITE):
         data = (SITE / name).read_bytes()
         z = len(gzip.compress(data, 9))
         raw, packed = raw + len(data), packed + z

@@ -28,8 +28,12 @@ namespace {
 // What a game in progress changes: the dice, the date and the clock, the shutters,
 // the players' row, the buttons' focus and captions, the player number.
 bool changesInGame(int x, int y) {
-    return insideDie(x, y) || y == kDateRow || (y >= 11 && y <= 13 && x >= 13 && x <= 65) || y == kPlayersRow ||
-           (y >= 19 && y <= 21 && x >= 26 && x <= 48) || (y == 20 && x >= 54 && x <= 63);
+    const Cells &first = cells("Volet", 1), &last = cells("Volet", 9), &next = cells("btcSuivant"),
+                &des = cells("btcDes"), &label = cells("etiJoueurNum"), &number = cells("etiNumJoueur");
+    const auto rowsOf = [y](const Cells& c) { return y >= c.y && y < c.y + c.h; };
+    return insideDie(x, y) || y == kDateRow || (rowsOf(first) && x >= first.x && x < last.x + last.w) ||
+           y == kPlayersRow || (rowsOf(next) && x >= next.x && x < des.x + des.w) ||
+           (y == label.y && x >= label.x && x <= number.x);
 }
 
 // Nothing of the picture around the 80 x 25: blanks on black.

@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
 
     // Rolls, one after the other: two players who end every turn at once.
     s.click(board::cells("cdoJ", 2).midX(), board::kPlayersRow);  // "2 joueurs"
-    if (!rec.until([&] { return s.text(board::cells("cdoJ", 2).x + 1, board::kPlayersRow, 1) == "•"; }, kPatience)) fail("no \"2 joueurs\"", s);
+    if (!rec.until([&] { return board::optionSet(s, 2); }, kPatience)) fail("no \"2 joueurs\"", s);
     rec.until([] { return false; }, std::chrono::milliseconds(100));
     const double rollCpu0 = cpuSeconds(s.pid());
     const auto rollStart = Clock::now();

@@ -126,23 +126,33 @@ inline void clickShutter(PtySession& s, int k, Origin o = {}) {
     s.click(o.x + shutterLeft(k) + 2, o.y + kShutterCaption);
 }
 
-// A game has begun: the scores replace the option buttons.
-inline bool inGame(const PtySession& s, Origin o = {}) {
-    const Cells& j = cells("etiJoueur", 1);
-    return s.text(o.x + j.x, o.y + j.y, j.w) == "Joueur 1:";
+// Option button k ("VS ordi", "2 joueurs"...) shows its dot.
+inline bool optionSet(const PtySession& s, int k, Origin o = {}) {
+    const Cells& c = cells("cdoJ", k);
+    return s.text(o.x + c.x + 1, o.y + c.y, 1) == "•";
 }
+
+// The caption of player k's label, shown in a game.
+inline std::string playerLabel(const PtySession& s, int k, Origin o = {}) {
+    const Cells& c = cells("etiJoueur", k);
+    return s.text(o.x + c.x, o.y + c.y, c.w);
+}
+
+// A game has begun: the scores replace the option buttons.
+inline bool inGame(const PtySession& s, Origin o = {}) { return playerLabel(s, 1, o) == "Joueur 1:"; }
 
 // Where the screen lands on a terminal of this size: centred.
 inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
 
 // The window is complete once the whole screen was written (its last cell) with the title,
-// the button that starts and the date line, the last thing painted; `inGame` the same
+// the button that starts and the date line, the last thing painted; `playing`: the same
 // during a game. The pty's one definition of a complete picture.
-inline bool complete(const PtySession& s, Origin o, bool inGame) {
+inline bool complete(const PtySession& s, Origin o, bool playing) {
+    constexpr auto npos = std::string::npos;
     const Cells &w = cells("Vantelo"), &next = cells("btcSuivant"), &date = cells("etiDteHre");
-    const bool started = inGame ? board::inGame(s, o)
-                                : s.text(o.x + next.x, o.y + next.midY(), next.w).find("Commencer") != std::string::npos;
-    return s.text(o.x + w.x, o.y + w.y, w.w).find("VANTELO") != std::string::npos && started &&
+    const bool started = playing ? inGame(s, o)
+                                 : s.text(o.x + next.x, o.y + next.midY(), next.w).find("Commencer") != npos;
+    return s.text(o.x + w.x, o.y + w.y, w.w).find("VANTELO") != npos && started &&
            s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + date.x, o.y + date.y, 4) != "    ";
 }
 

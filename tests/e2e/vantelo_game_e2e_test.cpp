@@ -76,14 +76,12 @@ TEST(VanteloGame, TwoPlayersByKeysAndMouse) {
     PtySession s(game());
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
     s.click(cells("cdoJ", 2).midX(), kPlayersRow);  // "2 joueurs"
-    ASSERT_TRUE(s.waitUntil([&] {
-        return s.text(cells("cdoJ", 2).x + 1, kPlayersRow, 1) == "•" && s.text(cells("cdoJ", 1).x + 1, kPlayersRow, 1) == " ";
-    })) << s.dump();
+    ASSERT_TRUE(s.waitUntil([&] { return optionSet(s, 2) && !optionSet(s, 1); })) << s.dump();
     bool byKeys = false, byMouse = false;
     // A rare run of dice can leave no choice before both ways were tried: then another game.
     for (int games = 0; games < 3 && !(byKeys && byMouse); ++games) {
         s.send("\r");
-        ASSERT_TRUE(s.waitUntil([&] { return inGame(s) && s.text(cells("etiJoueur", 2).x, kPlayersRow, 9) == "Joueur 2:"; })) << s.dump();
+        ASSERT_TRUE(s.waitUntil([&] { return inGame(s) && playerLabel(s, 2) == "Joueur 2:"; })) << s.dump();
         EXPECT_FALSE(s.rowHas(kPlayersRow, "Joueur 3:"));
         int closed = 0;
         for (;;) {

@@ -338,8 +338,8 @@ bool rollOnce(PtySession& s, Recorder& rec, Rolls& r) {
 }
 
 Rolls rolls(PtySession& s, Recorder& rec, int count) {
-    s.click(30, board::kPlayersRow);  // "2 joueurs"
-    if (!rec.until([&] { return s.text(27, board::kPlayersRow, 1) == "•"; }, kPatience)) fail("no \"2 joueurs\"", s);
+    s.click(board::cells("cdoJ", 2).midX(), board::kPlayersRow);  // "2 joueurs"
+    if (!rec.until([&] { return board::optionSet(s, 2); }, kPatience)) fail("no \"2 joueurs\"", s);
     rec.until([] { return false; }, std::chrono::milliseconds(100));
     Rolls r;
     const double cpu0 = cpuSeconds(s.pid());

@@ -10,32 +10,18 @@ import sys
 import time
 from pathlib import Path
 
-from pagetest import browser
+from pagetest import board, browser
 
 make_worker = browser.build_tool("make_worker")
 
 RELOADS = 10
 
-# The time of the first complete picture (the date line is painted last) and of the frame
-# that shows it, from the start of the navigation.
-FIRST_PICTURE = """
-new MutationObserver((_, watch) => {
-  const rows = document.querySelectorAll('#screen .row');
-  if (rows.length < 25) return;
-  const t = y => rows[y].textContent;
-  if (!(t(1).includes('VANTELO') && t(20).slice(26, 39).includes('Commencer') && t(22).slice(12, 16).trim()))
-    return;
-  watch.disconnect();
-  window.__picture = performance.now();
-  requestAnimationFrame(() => { window.__frame = performance.now(); });
-}).observe(document, {subtree: true, childList: true, characterData: true});
-"""
 
 def reloads(driver, n):
     frames, pictures = [], []
     for _ in range(n):
         driver.refresh()
-        got = browser.wait_until(lambda: driver.execute_script("return window.__frame || null"), 20)
+        got = browser.wait_until(lambda: driver.execute_script("return window.__painted"), 20)
         if not got:
             sys.exit("bench_offline.py: the page never showed its picture")
         frames.append(got)
@@ -56,7 +42,7 @@ def main():
     base = server.up()
     driver = browser.chromium()
     try:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_PICTURE})
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": board.FIRST_PICTURE_JS})
         driver.get(base)
         if not browser.wait_until(lambda: browser.controlled(driver), 20):
             sys.exit("bench_offline.py: the service worker never took the page")

@@ -15,25 +15,9 @@ from pathlib import Path
 
 from pagetest import board, browser, player
 
+make_worker = browser.build_tool("make_worker")
+
 SITE = browser.SITE
-SENT = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js", "loader.js",
-        "keys.js", "pointer.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
-
-# Notes when the picture is first complete (every row, the date line, the font) and
-# painted: the moment after the next frame.
-WATCH = """
-window.__picture = null;
-new MutationObserver((_, observer) => {
-  const rows = document.querySelectorAll('#screen .row');
-  if (rows.length < 25 || !rows[1].textContent.includes('VANTELO') || !/\\d\\d:\\d\\d:\\d\\d/.test(rows[22].textContent)
-      || rows[24].textContent.length < 80) return;
-  observer.disconnect();
-  document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
-    window.__picture = performance.now();
-  })));
-}).observe(document, {subtree: true, childList: true, characterData: true});
-"""
-
 
 def tree_cpu(root):
     """User + system seconds of a process and each of its descendants, from /proc."""
@@ -97,7 +81,7 @@ class Meter:
 def sizes():
     raw = packed = 0
     lines = []
-    for name in SENT:
+    for name in make_worker.page_files(SITE):
         data = (SITE / name).read_bytes()
         z = len(gzip.compress(data, 9))
         raw, packed = raw + len(data), packed + z
@@ -119,15 +103,15 @@ def main():
         driver = browser.chromium(1280, 800)
         try:
             page = player.Page(driver, base)
-            browser = driver.service.process.pid
+            chromium_pid = driver.service.process.pid
             # Every load from the server, none from the cache.
             page.cdp("Network.enable")
             page.cdp("Network.setCacheDisabled", cacheDisabled=True)
-            script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH)["identifier"]
+            script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=board.FIRST_PICTURE_JS)["identifier"]
             times = []
             for _ in range(args.loads):
                 driver.get(base)
-                got = browser.wait_until(lambda: driver.execute_script("return window.__picture"), 20)
+                got = browser.wait_until(lambda: driver.execute_script("return window.__painted"), 20)
                 if not got:
                     sys.exit("bench_web: the picture never came:\n" + page.screen().dump())
                 times.append(got)
@@ -138,12 +122,12 @@ def main():
             page.open()
             page.cdp("Performance.enable", timeDomain="timeTicks")
             time.sleep(1)
-            with Meter(page, browser) as idle:
+            with Meter(page, chromium_pid) as idle:
                 time.sleep(args.idle)
             print(idle.report("while idle, clock ticking", 1))
 
-            page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
-            page.wait(lambda s: s.at(27, board.PLAYERS_ROW) == "•", 10, "2 joueurs")
+            page.click(*board.option(2))  # "2 joueurs"
+            page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
             # The page counts the ends of rolls itself (a shutter takes the focus), so that
             # watching it costs next to nothing.
             driver.execute_script("""
@@ -156,7 +140,7 @@ def main():
                   focused = now;
                 }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
             rolls = lambda: driver.execute_script("return window.__rolls")
-            with Meter(page, browser) as rolling:
+            with Meter(page, chromium_pid) as rolling:
                 # Two players who end every turn at once.
                 for i in range(args.rolls):
                     if i == 0:

@@ -28,7 +28,7 @@ def main():
             page.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                      mobile=False)
             page.open()
-            page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
+            page.click(*board.option(2))  # "2 joueurs"
             page.key("Enter")
             page.wait_roll_over(still=0.6)
             Path(args.out).write_bytes(driver.get_screenshot_as_png())

@@ -28,8 +28,12 @@ namespace {
 // What a game in progress changes: the dice, the date and the clock, the shutters,
 // the players' row, the buttons' focus and captions, the player number.
 bool changesInGame(int x, int y) {
-    return insideDie(x, y) || y == kDateRow || (y >= 11 && y <= 13 && x >= 13 && x <= 65) || y == kPlayersRow ||
-           (y >= 19 && y <= 21 && x >= 26 && x <= 48) || (y == 20 && x >= 54 && x <= 63);
+    const Cells &first = cells("Volet", 1), &last = cells("Volet", 9), &next = cells("btcSuivant"),
+                &des = cells("btcDes"), &label = cells("etiJoueurNum"), &number = cells("etiNumJoueur");
+    const auto rowsOf = [y](const Cells& c) { return y >= c.y && y < c.y + c.h; };
+    return insideDie(x, y) || y == kDateRow || (rowsOf(first) && x >= first.x && x < last.x + last.w) ||
+           y == kPlayersRow || (rowsOf(next) && x >= next.x && x < des.x + des.w) ||
+           (y == label.y && x >= label.x && x <= number.x);
 }
 
 // Nothing of the picture around the 80 x 25: blanks on black.
@@ -45,11 +49,15 @@ std::string outside(const PtySession& s, Origin o) {
 }
 
 int scoreOf(const PtySession& s, int player) {
-    const std::string t = s.text(21 + 14 * (player - 1), kPlayersRow, 4);
+    const Cells& c = cells("etiScore", player);
+    const std::string t = s.text(c.x, c.y, c.w);
     return t.find_first_not_of(' ') == std::string::npos ? -1 : std::atoi(t.c_str());
 }
 
-std::string playerNumber(const PtySession& s, Origin o = {}) { return s.text(o.x + 63, o.y + 20, 1); }
+std::string playerNumber(const PtySession& s, Origin o = {}) {
+    const Cells& n = cells("etiNumJoueur");
+    return s.text(o.x + n.x, o.y + n.y, 1);
+}
 
 TEST(VanteloPicture, FirstPictureIsTheHeadlessOne) {
     PtySession s(game());
@@ -67,14 +75,13 @@ TEST(VanteloPicture, FirstPictureIsTheHeadlessOne) {
 TEST(VanteloGame, TwoPlayersByKeysAndMouse) {
     PtySession s(game());
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    s.click(30, kPlayersRow);  // "2 joueurs"
-    ASSERT_TRUE(s.waitUntil([&] { return s.text(27, kPlayersRow, 1) == "•" && s.text(13, kPlayersRow, 1) == " "; }))
-        << s.dump();
+    s.click(cells("cdoJ", 2).midX(), kPlayersRow);  // "2 joueurs"
+    ASSERT_TRUE(s.waitUntil([&] { return optionSet(s, 2) && !optionSet(s, 1); })) << s.dump();
     bool byKeys = false, byMouse = false;
     // A rare run of dice can leave no choice before both ways were tried: then another game.
     for (int games = 0; games < 3 && !(byKeys && byMouse); ++games) {
         s.send("\r");
-        ASSERT_TRUE(s.waitUntil([&] { return inGame(s) && s.text(26, kPlayersRow, 9) == "Joueur 2:"; })) << s.dump();
+        ASSERT_TRUE(s.waitUntil([&] { return inGame(s) && playerLabel(s, 2) == "Joueur 2:"; })) << s.dump();
         EXPECT_FALSE(s.rowHas(kPlayersRow, "Joueur 3:"));
         int closed = 0;
         for (;;) {
@@ -243,16 +250,14 @@ TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
     l.lang = t.lang;
     PtySession s(l);
     const bool utf8 = std::string(t.lang).find("UTF-8") != std::string::npos;
-    ASSERT_TRUE(s.waitUntil([&] {
-        return s.rowHas(1, "VANTELO") && s.text(26, 20, 13).find("Commencer") != std::string::npos &&
-               s.text(kDateLeft, kDateRow, 4) != "    ";
-    })) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
     s.settle(milliseconds(100));
-    EXPECT_EQ(s.text(15, 5, 5), utf8 ? "Règle" : "Regle") << s.dump();
-    EXPECT_EQ(s.text(43, 20, 3), utf8 ? "Dés" : "Des");
-    EXPECT_EQ(s.text(8, 1, 1), "┌");
-    EXPECT_EQ(s.text(26, 19, 1), utf8 ? "╔" : "┌");  // double lines only where the font has them
-    EXPECT_EQ(s.text(8, 24, 1), "└");
+    const Cells &w = cells("Vantelo"), &regle = cells("btcRegle"), &des = cells("btcDes"), &next = cells("btcSuivant");
+    EXPECT_EQ(s.text(regle.x + 3, regle.midY(), 5), utf8 ? "Règle" : "Regle") << s.dump();
+    EXPECT_EQ(s.text(des.x + 3, des.midY(), 3), utf8 ? "Dés" : "Des");
+    EXPECT_EQ(s.text(w.x, w.y, 1), "┌");
+    EXPECT_EQ(s.text(next.x, next.y, 1), utf8 ? "╔" : "┌");  // double lines only where the font has them
+    EXPECT_EQ(s.text(w.x, w.y + w.h - 1, 1), "└");
     if (utf8) {
         expectSame(differences(s, {}, randomOrDated, always));
     } else {
@@ -263,7 +268,7 @@ TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
                     << x << "," << y << ": U+" << std::hex << uint32_t(ch);
             }
     }
-    const CellView r = s.cell(15, 5), digit = s.cell(15, 12);
+    const CellView r = s.cell(regle.x + 3, regle.midY()), digit = s.cell(shutterLeft(1) + 2, kShutterCaption);
     EXPECT_EQ(r.fore, t.rFore);
     EXPECT_EQ(r.back, t.rBack);
     EXPECT_EQ(r.bold, t.rBold);

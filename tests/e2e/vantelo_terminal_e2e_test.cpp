@@ -123,9 +123,10 @@ TEST(VanteloLatin1, AccentsFromTheLocaleLinesFromTheLineDrawingSet) {
     PtySession s(l);
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
     s.settle(milliseconds(100));
-    EXPECT_EQ(s.text(15, 5, 5), "Règle") << s.dump();
-    EXPECT_EQ(s.text(43, 20, 3), "Dés");
-    EXPECT_EQ(s.text(8, 1, 1), "┌");
+    const Cells &w = cells("Vantelo"), &regle = cells("btcRegle"), &des = cells("btcDes");
+    EXPECT_EQ(s.text(regle.x + 3, regle.midY(), 5), "Règle") << s.dump();
+    EXPECT_EQ(s.text(des.x + 3, des.midY(), 3), "Dés");
+    EXPECT_EQ(s.text(w.x, w.y, 1), "┌");
     // Each glyph Latin-1 has as itself, the boxes in lines, the rest in ASCII.
     const Golden& g = golden();
     for (int y = 0; y < 25; ++y)

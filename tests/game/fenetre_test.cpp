@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "partie.h"
+#include "platform/render.h"
 
 namespace vantelo::test {
 namespace {
@@ -26,15 +27,38 @@ std::string picture(const Partie& p) {
     return out.str();
 }
 
-TEST(PremiereImage, MatchesTheGoldenFixture) {
-    Partie p;
-    const std::string path = std::string(VANTELO_TEST_DATA) + "/golden/first_picture.txt";
-    if (std::getenv("VANTELO_UPDATE_GOLDEN")) std::ofstream(path) << picture(p);
+// Where the window and each of its controls stand on the screen in the first picture: what
+// the tests that read the screen as a player does (tests/e2e, tests/web, the benchmarks) know
+// of the board.
+std::string board(const Partie& p) {
+    std::ostringstream out;
+    out << "# name index x y width height: the screen cells of VANTELO's window and controls\n";
+    const auto line = [&](const std::string& name, int index, platform::Rect r) {
+        out << name << " " << index << " " << r.x << " " << r.y << " " << r.w << " " << r.h << "\n";
+    };
+    const platform::Form& f = p.f.Vantelo;
+    line(f.name, 0, f.screenRect());
+    line("controlBox", 0, platform::controlBoxRect(f));
+    for (const auto& c : f.controls())
+        if (c->kind != platform::Kind::Timer) line(c->name, c->Index, c->screenRect());
+    return out.str();
+}
+
+// The fixtures follow the window's table: VANTELO_UPDATE_GOLDEN=1 writes them anew.
+void expectFixture(const std::string& name, const std::string& got) {
+    const std::string path = std::string(VANTELO_TEST_DATA) + "/golden/" + name;
+    if (std::getenv("VANTELO_UPDATE_GOLDEN")) std::ofstream(path) << got;
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
     std::stringstream want;
     want << in.rdbuf();
-    EXPECT_EQ(picture(p), want.str());
+    EXPECT_EQ(got, want.str()) << name << " is not the window's: VANTELO_UPDATE_GOLDEN=1 ctest -R PremiereImage";
+}
+
+TEST(PremiereImage, MatchesTheGoldenFixture) {
+    Partie p;
+    expectFixture("first_picture.txt", picture(p));
+    expectFixture("board.txt", board(p));
 }
 
 TEST(PremiereImage, ComesOnlyAfterTheLoadHandler) {

@@ -241,7 +241,10 @@ private:
         return buf;
     }
 
-    bool menuShown() const { return p_->hl.screen().rowText(3).substr(11, 6) == "Fermer"; }
+    bool menuShown() const {
+        const auto box = platform::controlBoxRect(p_->f.Vantelo);
+        return p_->hl.screen().rowText(box.y + 2).substr(std::size_t(box.x + 2), 6) == "Fermer";
+    }
 
     // ---- one step
 

@@ -152,9 +152,4 @@ void enterProgramMode(const termios& programModes, std::string_view leave, std::
 
 void leftProgramMode() { gActive = 0; }
 
-void leaveProgramModeNow() {
-    leaveNow();
-    gActive = 0;
-}
-
 }  // namespace platform::terminal

@@ -19,7 +19,4 @@ void enterProgramMode(const termios& programModes, std::string_view leave, std::
 // The terminal is back in shell mode by the normal way: handlers only exit.
 void leftProgramMode();
 
-// What the handlers do on the way out; for a normal end that cannot unwind.
-void leaveProgramModeNow();
-
 }  // namespace platform::terminal

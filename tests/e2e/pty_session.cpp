@@ -289,6 +289,8 @@ termios PtySession::modes() const {
     return t;
 }
 
+void PtySession::setModes(const termios& t) { ::tcsetattr(slave_, TCSANOW, &t); }
+
 std::string PtySession::restoreProblems() const {
     std::string p;
     if (altScreen()) p += "alternate screen still on; ";

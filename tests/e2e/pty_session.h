@@ -110,6 +110,8 @@ public:
     bool cursorVisible() const { return emulator_.cursorVisible(); }
     int mouseMode() const { return emulator_.mouseMode(); }
     termios modes() const;
+    // As another program on the same terminal would set them (a shell, a debugger).
+    void setModes(const termios& t);
     // Empty when the terminal is as a shell wants it; otherwise what is wrong.
     std::string restoreProblems() const;
 

@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "vantelo_e2e.h"
@@ -16,18 +18,50 @@ using namespace e2e::board;
 
 namespace {
 
-TEST(VanteloRepaint, CtrlLPaintsOverForeignOutput) {
+// Foreign output over the window, and what paints the window over it again.
+struct Repaint {
+    const char* name;
+    std::function<void(PtySession&, const std::string& foreign)> act;
+};
+void PrintTo(const Repaint& r, std::ostream* os) { *os << r.name; }
+
+class VanteloRepaint : public ::testing::TestWithParam<Repaint> {};
+
+TEST_P(VanteloRepaint, PaintsOverForeignOutput) {
     PtySession s(game());
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    s.foreignOutput("\x1b[H\x1b[2J\x1b[5;10H\x1b[1;32;44mforeign output\x1b[m");
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(4, "foreign output"); })) << s.dump();
-    s.settle(milliseconds(1200));  // a clock tick or two: only their own cells come back
-    EXPECT_TRUE(s.rowHas(4, "foreign output")) << s.dump();
-    s.send("\x0c");
+    GetParam().act(s, "\x1b[H\x1b[2J\x1b[5;10H\x1b[1;32;44mforeign output\x1b[m");
     ASSERT_TRUE(s.waitUntil([&] { return differences(s, {}, randomOrDated, never).empty(); })) << s.dump();
-    s.send("\x1b");
+    s.send("\x1b");  // a key without Enter: the program's modes are back too
     expectEnds(s, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, VanteloRepaint,
+    ::testing::Values(Repaint{"CtrlL",
+                              [](PtySession& s, const std::string& foreign) {
+                                  s.foreignOutput(foreign);
+                                  ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(4, "foreign output"); })) << s.dump();
+                                  // A clock tick or two: only their own cells come back.
+                                  s.settle(milliseconds(1200), milliseconds(2500));
+                                  EXPECT_TRUE(s.rowHas(4, "foreign output")) << s.dump();
+                                  s.send("\x0c");
+                              }},
+                      // A stop not sent by the terminal (kill -STOP, a debugger), during which
+                      // someone wrote on the terminal and put it back in line mode.
+                      Repaint{"StopAndContinue",
+                              [](PtySession& s, const std::string& foreign) {
+                                  const termios program = s.modes();
+                                  s.signal(SIGSTOP);
+                                  ASSERT_TRUE(s.waitStopped());
+                                  s.foreignOutput(foreign);
+                                  termios shell = program;
+                                  shell.c_lflag |= ICANON | ECHO;
+                                  s.setModes(shell);
+                                  ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(4, "foreign output"); })) << s.dump();
+                                  s.signal(SIGCONT);
+                              }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct EighthBit {
     const char* name;

@@ -68,7 +68,7 @@ struct TerminalBackend::State {
     bool entered = false;  // the enter sequence has gone out
     bool inputOpen = true;
     int wake[2] = {-1, -1};
-    std::string enter, leave;
+    std::string enter, leave, resume;
 
     std::optional<Screen> last;
     std::deque<InputEvent> ready;  // judged against the screen shown when they came
@@ -93,7 +93,7 @@ struct TerminalBackend::State {
         std::string out = renderer.update(frame);
         if (!entered) {
             // From here on a signal must take the terminal out of program mode as well.
-            terminal::enterProgramMode(programModes, leave, enter);
+            terminal::enterProgramMode(programModes, leave, enter, resume);
             entered = true;
             out = enter + out;
         }
@@ -177,9 +177,10 @@ TerminalBackend::TerminalBackend(ToneSink sink) : sink_(std::move(sink)) {
     const terminal::Capabilities& c = s.renderer.caps();
     s.leave = "\x18" /* cancels a sequence cut short */ + std::string(kMouseOff) + c.rmacs + c.sgr0 + c.cnorm +
               (c.rmcup.empty() ? c.clear : c.rmcup);
-    s.enter = c.smcup + c.civis + std::string(kMouseOn);  // the renderer chooses the character sets
+    s.resume = c.civis + std::string(kMouseOn);  // the renderer chooses the character sets
+    s.enter = c.smcup + s.resume;
     // Until the first update has gone out there is only the tty's modes to put back.
-    terminal::enterProgramMode(s.programModes, {}, {});
+    terminal::enterProgramMode(s.programModes, {}, {}, {});
     s.active = true;
 }
 

@@ -21,6 +21,9 @@ int main() {
     int status = 0;
     try {
         status = programme.executer();
+    } catch (const platform::ProgramEnd& e) {
+        // Ended before the event loop ran (at the notice of a terminal too small).
+        status = e.status;
     } catch (const platform::PlatformFailure& e) {
         terminal.restore();
         std::fprintf(stderr, "vantelo: %s\n", e.what());

@@ -95,8 +95,8 @@ inline void clickShutter(PtySession& s, int k, Origin o = {}) {
 // A game has begun: the scores replace the option buttons.
 inline bool inGame(const PtySession& s, Origin o = {}) { return s.text(o.x + 12, o.y + kPlayersRow, 9) == "Joueur 1:"; }
 
-// Where the screen lands on a terminal of this size: centred.
-inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
+// Where the screen lands on a terminal of this size: centred; on 24 rows, its row 0 left out.
+inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, rows == 24 ? -1 : (rows - 25) / 2}; }
 
 // The first window is complete once the date line, the last thing painted, is there.
 inline bool windowUp(const PtySession& s, Origin o = {}) {

@@ -189,7 +189,9 @@ TEST_P(VanteloResize, DuringARollThenCompleteAndCentred) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VanteloResize,
                          ::testing::Values(Resizes{"Larger", {{100, 30}}},
-                                           Resizes{"LargerAndBack", {{100, 30}, {80, 25}}}),
+                                           Resizes{"LargerAndBack", {{100, 30}, {80, 25}}},
+                                           Resizes{"To24RowsAndBack", {{80, 24}, {80, 25}}},
+                                           Resizes{"LargerThen24Rows", {{100, 30}, {80, 24}}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
@@ -221,6 +223,38 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
     s.send("\x1b");
     expectEnds(s, 0);
 }
+
+void waitNotice(PtySession& s) {
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("Ctrl+C, Échap ou q") && s.find("Ctrl+C, Esc or q"); })) << s.dump();
+}
+
+// The notice names the keys that quit, and they do: at once, even during a roll.
+class VanteloSmallEnds : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(VanteloSmallEnds, TheKeysTheNoticeNames) {
+    const Ending& e = GetParam();
+    PtySession s(game(e.cols, e.rows));
+    ASSERT_NO_FATAL_FAILURE(e.act(s));
+    expectEnds(s, e.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, VanteloSmallEnds,
+    ::testing::Values(Ending{"Escape", [](PtySession& s) { waitNotice(s); s.send("\x1b"); }, 0, 60, 20},
+                      Ending{"Q", [](PtySession& s) { waitNotice(s); s.send("q"); }, 0, 60, 20},
+                      Ending{"CapitalQ", [](PtySession& s) { waitNotice(s); s.send("Q"); }, 0, 79, 40},
+                      Ending{"CtrlC", [](PtySession& s) { waitNotice(s); s.send("\x03"); }, 130, 60, 20},
+                      Ending{"EscapeDuringARoll",
+                             [](PtySession& s) {
+                                 ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+                                 ASSERT_NO_FATAL_FAILURE(startGame(s));
+                                 ASSERT_TRUE(rolling(s)) << s.dump();
+                                 s.resize(70, 24);
+                                 waitNotice(s);
+                                 s.send("\x1b");
+                             },
+                             0}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct Terminal {
     const char* name;

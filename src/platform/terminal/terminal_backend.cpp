@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/failure.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_check.h"
@@ -155,8 +156,14 @@ struct TerminalBackend::State {
             repaint();  // Ctrl+L, as in every full-screen program
             return std::nullopt;
         }
-        // Nothing of the window shows behind the notice: nothing reaches it either.
-        if (!layout.fits) return std::nullopt;
+        // Nothing of the window shows behind the notice: nothing reaches it either; the
+        // keys it names end the program.
+        if (!layout.fits) {
+            if (entered && e.type == InputEvent::Type::Key && !e.key.alt && !e.key.ctrl &&
+                (e.key.key == Key::Escape || (e.key.key == Key::Char && (e.key.ch == 'q' || e.key.ch == 'Q'))))
+                throw ProgramEnd{0};
+            return std::nullopt;
+        }
         if (e.type != InputEvent::Type::Mouse) return e;
         e.mouse.x -= layout.offX;
         e.mouse.y -= layout.offY;

@@ -1,7 +1,6 @@
 // A small program on the terminal backend alone, for its end-to-end tests:
 // a fixed picture, the local time on row 21 and the last events it got on row 22. 'q' quits, 's' sleeps
 // 600 ms as a long handler would, 'h' swaps its top row for the desktop's and back.
-#include <clocale>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -97,7 +96,7 @@ int run(TerminalBackend& backend) {
 }
 
 int main() {
-    std::setlocale(LC_ALL, "");
+    TerminalBackend::useLocale();
     if (auto why = TerminalBackend::unusable()) {
         std::fprintf(stderr, "demo_terminal: %s\n", why->c_str());
         return 1;

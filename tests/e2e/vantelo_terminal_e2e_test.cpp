@@ -1,5 +1,6 @@
-// VANTELO in the corners of terminal life: Ctrl+L after foreign output, Alt sent as
-// the eighth bit, signals ignored by whoever started it, a Latin-1 locale.
+// VANTELO in the corners of terminal life: Ctrl+L and stops after foreign output, Alt sent
+// as the eighth bit, locales the system lacks, signals ignored by whoever started it, a
+// Latin-1 locale.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "vantelo_e2e.h"
 
@@ -93,6 +96,44 @@ INSTANTIATE_TEST_SUITE_P(Encodings, VanteloEighthBit,
                          ::testing::Values(EighthBit{"Utf8", "C.UTF-8", "\xc3\xb2", "Règle du jeu"},
                                            EighthBit{"Byte", "C", "\xf2", "Regle du jeu"}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Locales the system may lack (here only C, C.UTF-8 and POSIX exist): their names decide.
+struct Locale {
+    const char* name;
+    const char* lang;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool utf8;
+};
+void PrintTo(const Locale& l, std::ostream* os) { *os << l.name; }
+
+class VanteloLocale : public ::testing::TestWithParam<Locale> {};
+
+TEST_P(VanteloLocale, UnknownLocaleTakenByItsName) {
+    Launch l = game();
+    l.lang = GetParam().lang;
+    l.env = GetParam().env;
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.settle(milliseconds(100));
+    if (GetParam().utf8) {
+        expectSame(differences(s, {}, randomOrDated, always));
+    } else {
+        EXPECT_EQ(s.text(15, 5, 5), "Regle") << s.dump();
+        EXPECT_EQ(s.text(26, 19, 1), "┌");  // the line-drawing set's
+    }
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, VanteloLocale,
+    ::testing::Values(Locale{"Lang", "en_US.UTF-8", {}, true},
+                      Locale{"LangLowerCase", "fr_VT.utf8@euro", {}, true},
+                      Locale{"LcCtype", "C", {{"LC_CTYPE", "fr_VT.UTF-8"}}, true},
+                      Locale{"LcAllOverLang", "fr_VT.UTF-8", {{"LC_ALL", "C"}}, false},
+                      Locale{"LcAllUtf8OverLang", "C", {{"LC_ALL", "fr_VT.UTF-8"}}, true},
+                      Locale{"EightBit", "fr_VT.ISO-8859-1", {}, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // As `sh -c "trap '' SIGNALS; exec vantelo"` starts it: a background job, nohup.
 Launch ignoring(const std::string& signals) {

@@ -206,6 +206,8 @@ void TerminalBackend::restore() {
     s.wake[0] = s.wake[1] = -1;
 }
 
+void TerminalBackend::useLocale() { terminal::useLocale(); }
+
 std::optional<std::string> TerminalBackend::unusable() { return terminal::whyUnusable(terminal::utf8Locale()); }
 
 int64_t TerminalBackend::nowNs() {

@@ -1,6 +1,6 @@
-// VANTELO in the corners of terminal life: Ctrl+L and stops after foreign output, Alt sent
-// as the eighth bit, locales the system lacks, signals ignored by whoever started it, a
-// Latin-1 locale.
+// VANTELO in the corners of terminal life: Ctrl+L and stops after foreign output, the rules
+// by F1 and by Alt sent as the eighth bit, locales the system lacks, signals ignored by
+// whoever started it, a Latin-1 locale.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -66,22 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
                               }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-struct EighthBit {
+// The keys that open the rules box: Alt+R with Meta as the eighth bit, and F1.
+struct RulesKey {
     const char* name;
     const char* lang;
-    const char* alt;  // Alt+R with Meta as the eighth bit
+    const char* keys;
     const char* title;
 };
-void PrintTo(const EighthBit& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const RulesKey& e, std::ostream* os) { *os << e.name; }
 
-class VanteloEighthBit : public ::testing::TestWithParam<EighthBit> {};
+class VanteloRulesKey : public ::testing::TestWithParam<RulesKey> {};
 
-TEST_P(VanteloEighthBit, AltRShowsTheRules) {
+TEST_P(VanteloRulesKey, ShowsTheRules) {
     Launch l = game();
     l.lang = GetParam().lang;
     PtySession s(l);
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    s.send(GetParam().alt);
+    s.send(GetParam().keys);
     ASSERT_TRUE(s.waitUntil([&] {
         const auto box = messageBox(s);
         return box && box->title == GetParam().title;
@@ -92,9 +93,13 @@ TEST_P(VanteloEighthBit, AltRShowsTheRules) {
     expectEnds(s, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, VanteloEighthBit,
-                         ::testing::Values(EighthBit{"Utf8", "C.UTF-8", "\xc3\xb2", "Règle du jeu"},
-                                           EighthBit{"Byte", "C", "\xf2", "Regle du jeu"}),
+// F1 as xterm, the VT220 and the Linux console send it.
+INSTANTIATE_TEST_SUITE_P(Keys, VanteloRulesKey,
+                         ::testing::Values(RulesKey{"EighthBitUtf8", "C.UTF-8", "\xc3\xb2", "Règle du jeu"},
+                                           RulesKey{"EighthBitByte", "C", "\xf2", "Regle du jeu"},
+                                           RulesKey{"F1", "C.UTF-8", "\x1bOP", "Règle du jeu"},
+                                           RulesKey{"F1Vt220", "C.UTF-8", "\x1b[11~", "Règle du jeu"},
+                                           RulesKey{"F1Linux", "C.UTF-8", "\x1b[[A", "Règle du jeu"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Locales the system may lack (here only C, C.UTF-8 and POSIX exist): their names decide.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 #include <cerrno>
-#include <deque>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/failure.h"
+#include "platform/key_buffer.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_check.h"
@@ -55,12 +55,13 @@ termios programModesOf(termios t) {
 }  // namespace
 
 struct TerminalBackend::State {
-    State(termios shell, terminal::Capabilities caps)
+    State(termios shell, terminal::Capabilities caps, Backend& speaker)
         : shellModes(shell),
           programModes(programModesOf(shell)),
           renderer(caps, terminal::Glyphs::forLocale(caps),
                    (shell.c_oflag & OPOST) && (shell.c_oflag & ONLCR)),
-          decoder(renderer.glyphs().utf8()) {}
+          decoder(renderer.glyphs().utf8()),
+          ready(speaker) {}
 
     termios shellModes, programModes;
     terminal::Renderer renderer;
@@ -72,7 +73,9 @@ struct TerminalBackend::State {
     std::string enter, leave, resume;
 
     std::optional<Screen> last;
-    std::deque<InputEvent> ready;  // judged against the screen shown when they came
+    // Judged against the screen shown when they came. Input is read on during handlers,
+    // beyond what the buffer keeps, so that Ctrl+C is never stuck behind it.
+    KeyBuffer ready;
     struct Layout {
         bool fits = false;
         int offX = 0, offY = 0;
@@ -147,7 +150,7 @@ struct TerminalBackend::State {
 
     void takeDecoded() {
         while (auto e = decoder.next(monotonicNs()))
-            if (auto v = visible(*e)) ready.push_back(*v);
+            if (auto v = visible(*e)) ready.add(*v, monotonicNs());
     }
 
     // What of an event the program gets to see, if anything.
@@ -175,7 +178,7 @@ struct TerminalBackend::State {
 TerminalBackend::TerminalBackend(ToneSink sink) : sink_(std::move(sink)) {
     termios shell{};
     ::tcgetattr(STDIN_FILENO, &shell);
-    s_ = std::make_unique<State>(shell, capabilities());
+    s_ = std::make_unique<State>(shell, capabilities(), *this);
     State& s = *s_;
     if (::pipe2(s.wake, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     terminal::installSignalHandlers(s.wake[1], s.shellModes);
@@ -250,11 +253,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
     s.pump(0);  // what came while the program was busy elsewhere
     for (;;) {
         s.takeDecoded();  // a lone Esc becomes a key once its wait is over
-        if (!s.ready.empty()) {
-            const InputEvent e = s.ready.front();
-            s.ready.pop_front();
-            return e;
-        }
+        if (auto e = s.ready.take()) return e;
         const int64_t now = nowNs();
         if (now >= deadlineNs) return std::nullopt;
         int64_t wait = deadlineNs - now;

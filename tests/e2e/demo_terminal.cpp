@@ -53,8 +53,6 @@ std::string describe(const InputEvent& e) {
            std::to_string(m.y);
 }
 
-}  // namespace
-
 int run(TerminalBackend& backend) {
     Screen screen = picture();
     const Screen framed = screen;
@@ -94,6 +92,7 @@ int run(TerminalBackend& backend) {
         if (history.size() > 3) history.pop_back();
     }
 }
+}  // namespace
 
 int main() {
     TerminalBackend::useLocale();

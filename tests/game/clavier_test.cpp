@@ -24,7 +24,8 @@ struct Frappe {
 };
 void PrintTo(const Frappe& f, std::ostream* os) { *os << f.nom; }
 
-// A game started and rolled for 3 and 4; what `taper` typed; then Alt+R at 30 s.
+// A game started and rolled for 3 and 4; what `taper` typed; then Alt+R at 3 s, once the
+// roll is over.
 struct Deroulement {
     std::string ecran;
     int16_t premierVolet;
@@ -43,7 +44,7 @@ Deroulement derouler(const std::function<void(platform::Headless&, int64_t)>& ta
     const int64_t debut = p.hl.now();
     p.hl.key(Key::Enter);  // "Commencer"
     taper(p.hl, debut);
-    p.hl.typeAt(debut + 30'000 * kMs, [] {
+    p.hl.typeAt(debut + 3000 * kMs, [] {
         platform::KeyEvent k;
         k.key = Key::Char;
         k.ch = 'r';
@@ -70,8 +71,9 @@ TEST_P(ClavierPendantLeLancer, QuinzeGardeesLeResteBipe) {
     EXPECT_EQ(tape.premierVolet, quinze.premierVolet);
     EXPECT_GT(tape.bips, 0);
     EXPECT_EQ(quinze.bips, 0);
-    // The key typed after them is answered as it is typed: nothing is left to handle.
-    EXPECT_EQ(tape.regleA, 30'000 * kMs);
+    // The key typed after them waits for the handlers of those 15 alone.
+    EXPECT_GE(tape.regleA, 3000 * kMs);
+    EXPECT_EQ(tape.regleA, quinze.regleA);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,4 @@
 // vantelo: the dice game in the terminal.
-#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -8,7 +7,7 @@
 #include "shell/programme.h"
 
 int main() {
-    std::setlocale(LC_ALL, "");
+    platform::TerminalBackend::useLocale();
     if (auto why = platform::TerminalBackend::unusable()) {
         std::fprintf(stderr, "vantelo: %s\n", why->c_str());
         return 1;

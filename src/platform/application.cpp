@@ -189,6 +189,9 @@ void Application::key(const KeyEvent& k) {
     case Key::Escape:
         if (Control* c = f.cancelButton()) click(*c);
         break;
+    case Key::F1:
+        if (Control* c = f.helpButton()) click(*c);
+        break;
     case Key::Char:
         if (k.ch == ' ') {
             if (focus) click(*focus);

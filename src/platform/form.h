@@ -25,6 +25,9 @@ public:
 
     std::function<void()> onLoad;
     bool loaded = false;
+    // The button that F1, the help key, presses, as Enter and Esc press the Default and
+    // Cancel ones; none by default.
+    Control* help = nullptr;
     Application* app = nullptr;
 
     // Paints every change at once.
@@ -44,6 +47,7 @@ public:
     Control* accessKeyTarget(uint8_t key) const;
     Control* defaultButton() const;
     Control* cancelButton() const;
+    Control* helpButton() const;  // `help`, while it can be pressed
     // The top-most visible control whose cells hold (x, y), frames included.
     Control* hit(int x, int y) const;
 

@@ -44,6 +44,12 @@ constexpr uint8_t kShadow = attr(0, 8);
 }  // namespace look
 
 void drawDesktop(Screen& s);
+// True while row `y` shows the desktop alone.
+inline bool desktopOnly(const Screen& s, int y) {
+    for (int x = 0; x < kScreenWidth; ++x)
+        if (s.at(x, y) != Cell{look::kDesktopChar, look::kDesktop}) return false;
+    return true;
+}
 void drawForm(Screen& s, Form& f);
 // A command button outside any window (the message box's "OK").
 void drawButton(Screen& s, Rect r, const Text& caption, uint8_t back, bool enabled, bool focused);

@@ -48,6 +48,8 @@ const Liaison kLiaisons[] = {
 }  // namespace
 
 void lier(Jeu& jeu, Fenetre& f) {
+    // F1, the help key of terminal and DOS programs alike, shows the rules.
+    f.Vantelo.help = &f.btcRegle;
     for (const Liaison& l : kLiaisons) {
         auto h = l.gestionnaire;
         if (l.evenement == Evenement::Load) {

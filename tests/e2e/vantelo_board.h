@@ -141,8 +141,8 @@ inline std::string playerLabel(const PtySession& s, int k, Origin o = {}) {
 // A game has begun: the scores replace the option buttons.
 inline bool inGame(const PtySession& s, Origin o = {}) { return playerLabel(s, 1, o) == "Joueur 1:"; }
 
-// Where the screen lands on a terminal of this size: centred.
-inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
+// Where the screen lands on a terminal of this size: centred; on 24 rows, its row 0 left out.
+inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, rows == 24 ? -1 : (rows - 25) / 2}; }
 
 // The window is complete once the whole screen was written (its last cell) with the title,
 // the button that starts and the date line, the last thing painted; `playing`: the same

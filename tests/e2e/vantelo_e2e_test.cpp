@@ -30,9 +30,12 @@ TEST_P(VanteloWindow, FirstWindowInPlace) {
     if (o.x > 0) {
         EXPECT_EQ(s.cell(o.x - 1, o.y + w.y).ch, U' ');
     }
+    s.settle(milliseconds(100));
+    expectSame(differences(s, o, randomOrDated, never));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, VanteloWindow, ::testing::Values(Size{80, 25}, Size{100, 30}),
+// 80 x 24, most emulators' own size: the window's rows 1-24 without the desktop's row 0.
+INSTANTIATE_TEST_SUITE_P(Terminals, VanteloWindow, ::testing::Values(Size{80, 25}, Size{100, 30}, Size{80, 24}),
                          [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
 
 class VanteloEnds : public ::testing::TestWithParam<Ending> {};
@@ -55,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ending{"Escape", [](PtySession& s) { s.send("\x1b"); }, 0},
                       Ending{"QuitButton", quitButton, 0},
                       Ending{"QuitButtonCentred", quitButton, 0, 100, 30},
+                      Ending{"QuitButton80x24", quitButton, 0, 80, 24},
                       Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130}),
     [](const auto& p) { return std::string(p.param.name); });
 

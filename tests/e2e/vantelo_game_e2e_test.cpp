@@ -196,7 +196,9 @@ TEST_P(VanteloResize, DuringARollThenCompleteAndCentred) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VanteloResize,
                          ::testing::Values(Resizes{"Larger", {{100, 30}}},
-                                           Resizes{"LargerAndBack", {{100, 30}, {80, 25}}}),
+                                           Resizes{"LargerAndBack", {{100, 30}, {80, 25}}},
+                                           Resizes{"To24RowsAndBack", {{80, 24}, {80, 25}}},
+                                           Resizes{"LargerThen24Rows", {{100, 30}, {80, 24}}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
@@ -228,6 +230,103 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
     s.send("\x1b");
     expectEnds(s, 0);
 }
+
+// Keys typed ahead while the dice roll: a paste of a million Tabs, Enter held down.
+struct TypedAhead {
+    const char* name;
+    std::function<void(PtySession&)> type;
+    // Generous: the handlers of the 15 keys kept may roll the dice again and again. Behind
+    // every key typed, the million Tabs took a minute.
+    milliseconds answerWithin;
+};
+void PrintTo(const TypedAhead& t, std::ostream* os) { *os << t.name; }
+
+class VanteloTypedAhead : public ::testing::TestWithParam<TypedAhead> {};
+
+TEST_P(VanteloTypedAhead, FifteenKeptTheRestDroppedAndTheGameAnswersAfter) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    const long before = s.memoryKb("VmHWM");
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(rolling(s)) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(GetParam().type(s));
+    // Once the handlers of the keys kept are done, a key typed then is answered; typed
+    // again while the buffer may still be full.
+    using Clock = std::chrono::steady_clock;
+    auto typed = Clock::now() - milliseconds(1000);
+    ASSERT_TRUE(s.waitUntil(
+        [&] {
+            if (messageBox(s)) return true;
+            if (Clock::now() - typed > milliseconds(500)) {
+                s.send("\x1br");  // Alt+R: the rules
+                typed = Clock::now();
+            }
+            return false;
+        },
+        GetParam().answerWithin))
+        << s.dump();
+    EXPECT_EQ(messageBox(s)->title, "Règle du jeu");
+    EXPECT_LT(s.memoryKb("VmHWM") - before, 2048) << "kB more at the peak";
+    s.send("\x03");
+    expectEnds(s, 130);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, VanteloTypedAhead,
+    ::testing::Values(TypedAhead{"MillionTabs",
+                                 [](PtySession& s) { ASSERT_TRUE(s.sendFlood(std::string(1'000'000, '\t'))); },
+                                 milliseconds(20000)},
+                      TypedAhead{"HeldEnter",
+                                 [](PtySession& s) {
+                                     for (int i = 0; i < 120; ++i) {  // 30 a second, as a key repeats
+                                         s.send("\r");
+                                         s.pump();
+                                         std::this_thread::sleep_for(milliseconds(33));
+                                     }
+                                 },
+                                 milliseconds(60000)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Input is read on beyond the buffer: Ctrl+C behind a flood still ends the program at once.
+TEST(VanteloTypedAhead, CtrlCBehindAFloodDuringARoll) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(s.sendFlood(std::string(200'000, '\t') + "\x03"));
+    expectEnds(s, 130);
+}
+
+void waitNotice(PtySession& s) {
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("Ctrl+C, Échap ou q") && s.find("Ctrl+C, Esc or q"); })) << s.dump();
+}
+
+// The notice names the keys that quit, and they do: at once, even during a roll.
+class VanteloSmallEnds : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(VanteloSmallEnds, TheKeysTheNoticeNames) {
+    const Ending& e = GetParam();
+    PtySession s(game(e.cols, e.rows));
+    ASSERT_NO_FATAL_FAILURE(e.act(s));
+    expectEnds(s, e.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, VanteloSmallEnds,
+    ::testing::Values(Ending{"Escape", [](PtySession& s) { waitNotice(s); s.send("\x1b"); }, 0, 60, 20},
+                      Ending{"Q", [](PtySession& s) { waitNotice(s); s.send("q"); }, 0, 60, 20},
+                      Ending{"CapitalQ", [](PtySession& s) { waitNotice(s); s.send("Q"); }, 0, 79, 40},
+                      Ending{"CtrlC", [](PtySession& s) { waitNotice(s); s.send("\x03"); }, 130, 60, 20},
+                      Ending{"EscapeDuringARoll",
+                             [](PtySession& s) {
+                                 ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+                                 ASSERT_NO_FATAL_FAILURE(startGame(s));
+                                 ASSERT_TRUE(rolling(s)) << s.dump();
+                                 s.resize(70, 24);
+                                 waitNotice(s);
+                                 s.send("\x1b");
+                             },
+                             0}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct Terminal {
     const char* name;

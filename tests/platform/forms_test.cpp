@@ -65,6 +65,26 @@ TEST(Forms, KeysGoToTheFocusedControlAndTheDefaultAndCancelButtons) {
     EXPECT_EQ(t.run(), 7);
 }
 
+TEST(Forms, F1PressesTheHelpButtonWhileItCanBePressed) {
+    TestForm t;
+    t.hl.key(Key::F1);  // no help button named: nothing
+    EXPECT_EQ(t.run(), -1);
+    EXPECT_EQ(t.clicks, 0);
+    t.f.help = t.ok;
+    t.a->SetFocus();
+    t.hl.key(Key::F1);
+    EXPECT_EQ(t.run(), -1);
+    EXPECT_EQ(t.clicks, 1);
+    EXPECT_EQ(t.f.focused(), t.a);  // the focus stays where it was, as with Enter and Esc
+    for (int16_t Control::*p : {&Control::Enabled, &Control::Visible}) {
+        t.ok->*p = False;
+        t.hl.key(Key::F1);
+        EXPECT_EQ(t.run(), -1);
+        EXPECT_EQ(t.clicks, 1);
+        t.ok->*p = True;
+    }
+}
+
 TEST(MessageBox, IsCentredWithItsTitleInTheTopBorderAndReturnsOne) {
     for (const Text& title : {Text("Titre"), Text()}) {
         TestForm t;

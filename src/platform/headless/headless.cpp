@@ -1,6 +1,9 @@
 // The headless backend: scripted input, a virtual clock, recorded tones.
 #include "platform/headless/headless.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/failure.h"
 #include "platform/services/calendar.h"
 
@@ -18,14 +21,24 @@ void HeadlessBackend::checkBreak() {
     }
 }
 
+void HeadlessBackend::takeTyped() {
+    while (!typed_.empty() && typed_.front().first <= now_) {
+        buffer_.add(typed_.front().second, typed_.front().first);
+        typed_.pop_front();
+    }
+}
+
 int64_t HeadlessBackend::nowNs() {
     checkBreak();
+    takeTyped();
     return now_;
 }
 
 void HeadlessBackend::sleepUntilNs(int64_t t) {
-    if (t > now_) now_ = t;
+    // Ctrl+C ends a wait at once, not at its end.
+    if (t > now_) now_ = std::max(now_, std::min(t, breakAt_));
     checkBreak();
+    takeTyped();
 }
 
 void HeadlessBackend::present(const Screen& s) {
@@ -35,16 +48,38 @@ void HeadlessBackend::present(const Screen& s) {
 
 std::optional<InputEvent> HeadlessBackend::waitInput(int64_t deadlineNs) {
     checkBreak();
-    if (input_.empty() && deadlineNs == INT64_MAX && onStarved) onStarved(*this);
+    takeTyped();
+    if (auto e = buffer_.take()) return e;
+    if (input_.empty() && typed_.empty() && deadlineNs == INT64_MAX && onStarved) onStarved(*this);
+    if (auto e = buffer_.take()) return e;
     if (!input_.empty()) {
         InputEvent e = input_.front();
         input_.pop_front();
         return e;
     }
+    // Idle until the next key typed, if it comes in time.
+    if (!typed_.empty() && typed_.front().first <= deadlineNs) {
+        now_ = std::max(now_, std::min(typed_.front().first, breakAt_));
+        checkBreak();
+        takeTyped();
+        return buffer_.take();
+    }
     if (deadlineNs == INT64_MAX) throw HeadlessStarved();
-    if (deadlineNs > now_) now_ = deadlineNs;
+    if (deadlineNs > now_) now_ = std::max(now_, std::min(deadlineNs, breakAt_));
     checkBreak();
     return std::nullopt;
+}
+
+void HeadlessBackend::typeAt(int64_t atNs, const InputEvent& e) {
+    auto at = typed_.end();
+    while (at != typed_.begin() && std::prev(at)->first > atNs) --at;
+    typed_.insert(at, {atNs, e});
+}
+
+void HeadlessBackend::typeAt(int64_t atNs, Key k) {
+    KeyEvent e;
+    e.key = k;
+    typeAt(atNs, InputEvent::of(e));
 }
 
 void HeadlessBackend::tone(double frequencyHz, int64_t durationNs) { tones.push_back({now_, frequencyHz, durationNs}); }

@@ -1,13 +1,17 @@
 // A backend without a device: scripted input, a virtual clock and recorded tones.
+// Input is scripted two ways: pushed, it comes whenever the program asks for input;
+// typed at a virtual time, it comes then, into the keyboard buffer if a handler runs.
 #pragma once
 #include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_buffer.h"
 
 namespace platform {
 
@@ -36,11 +40,16 @@ public:
 
     // Script.
     void push(const InputEvent& e) { input_.push_back(e); }
+    // Typed at virtual time `atNs`: what comes while a handler runs waits in the keyboard
+    // buffer, 15 at the most; the rest is dropped with the beep.
+    void typeAt(int64_t atNs, const InputEvent& e);
+    void typeAt(int64_t atNs, Key k);
     void key(Key k, bool alt = false, bool shift = false);
     void type(std::string_view cp850);  // plain characters
     void alt(char c);                   // Alt + character
     void click(int x, int y);           // press and release on a screen cell
-    bool pending() const { return !input_.empty(); }
+    bool pending() const { return !input_.empty() || !typed_.empty() || !buffer_.empty(); }
+    const KeyBuffer& keyBuffer() const { return buffer_; }
     // Ctrl+C at this virtual time: the next clock read at or past it ends the program with 130.
     void breakAt(int64_t ns) { breakAt_ = ns; }
     // Asked for input when the script is empty inside a modal loop; may push more.
@@ -63,10 +72,13 @@ private:
     int64_t now_;
     int64_t breakAt_ = INT64_MAX;
     std::deque<InputEvent> input_;
+    std::deque<std::pair<int64_t, InputEvent>> typed_;  // in time order
+    KeyBuffer buffer_{*this};
     Screen screen_;
     int presents_ = 0;
     bool pictures_ = true;
     void checkBreak();
+    void takeTyped();  // what was typed up to now, into the buffer
 };
 
 }  // namespace platform

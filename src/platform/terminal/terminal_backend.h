@@ -17,12 +17,15 @@ public:
     using ToneSink = std::function<void(double freqHz, int64_t durationNs)>;
 
     // Takes over the terminal on stdin/stdout; the first present() shows it.
-    // Call setlocale first; check unusable() first.
+    // Call useLocale first; check unusable() first.
     explicit TerminalBackend(ToneSink sink = {});
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
+    // Takes the locale from the environment, UTF-8 where its name says so even if the
+    // system lacks it.
+    static void useLocale();
     // Why the terminal cannot be used, as one line for stderr; nullopt when it can.
     static std::optional<std::string> unusable();
 

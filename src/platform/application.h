@@ -1,5 +1,5 @@
 // The event loop: one event at a time, each handler to its end, and the modal boxes.
-// The message box has its own file (message_box.cpp).
+// The message box and the control menu have their own files (message_box.cpp, control_menu.cpp).
 #pragma once
 #include <cstdint>
 #include <limits>
@@ -57,6 +57,8 @@ private:
     void dispatch(const InputEvent& e);
     void key(const KeyEvent& k);
     void mouse(const MouseEvent& m);
+    bool opensMenu(const KeyEvent& k) const;
+    bool opensMenu(const MouseEvent& m) const;
     void menuKey(const KeyEvent& k);
     void menuMouse(const MouseEvent& m);
     void click(Control& c);
@@ -65,8 +67,6 @@ private:
     void skipPassedPeriods();  // periods already due are not caught up
     int64_t timerDeadlineNs() const;
     Control* timerControl() const;
-    Rect menuRect() const;
-    Rect menuItemRect() const;
     void draw();
 };
 

@@ -40,6 +40,7 @@ constexpr ButtonLook kButtonLooks[16] = {
 constexpr const ButtonLook& buttonLook(int back) { return kButtonLooks[back & 15]; }
 constexpr uint8_t kDialog = attr(7, 0);   // message boxes and the control menu
 constexpr uint8_t kDialogTitle = attr(7, 1);
+constexpr uint8_t kMenuItem = attr(0, 15);  // the control menu's chosen item
 constexpr uint8_t kShadow = attr(0, 8);
 }  // namespace look
 

@@ -107,8 +107,16 @@ void Application::draw() {
     for (const MessageBox& b : boxes_) drawMessageBox(screen_, b);
 }
 
+Description Application::describe() {
+    const ControlMenu menu = menuOpen_ && form_ ? layoutControlMenu(*form_) : ControlMenu{};
+    return describeScreen(form_, boxes_, menuOpen_ && form_ ? &menu : nullptr);
+}
+
+void Application::announce(const Text& sentence) { backend_.announce(sentence, Backend::Spoken::Event); }
+
 void Application::redrawScreen() {
     machine_.noteWork();
+    if (backend_.wantsDescription()) backend_.describe(describe());
     if (!backend_.showsPictures()) return;
     draw();
     backend_.present(screen_);

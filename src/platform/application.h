@@ -34,6 +34,11 @@ public:
     // the program's own operation, comes here.
     void redrawScreen();
 
+    // Tells in words what has just happened, for those who do not see the screen (Backend::announce).
+    void announce(const Text& sentence);
+    // What the screen shows now, as a screen reader wants it.
+    Description describe();
+
     // A modal message box; button set 0 is the single "OK". Returns the button's code, 1.
     // Its own event loop runs until "OK" is pressed; the window gets nothing meanwhile.
     int16_t MsgBox(const Text& text, int16_t buttons = 0, const Text& title = {});

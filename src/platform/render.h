@@ -50,6 +50,10 @@ void drawForm(Screen& s, Form& f);
 void drawButton(Screen& s, Rect r, const Text& caption, uint8_t back, bool enabled, bool focused);
 void drawShadow(Screen& s, Rect r);
 
+// The cell of a control's access letter as drawn, or of its caption's first character.
+Point captionCell(const Control& c);
+Point captionCell(Rect button, const Text& caption);  // of a button drawn by drawButton
+
 // Where the window's control-menu box stands.
 Rect controlBoxRect(const Form& f);
 

@@ -114,6 +114,7 @@ public:
     // What the terminal looks like to the next program.
     bool altScreen() const { return emulator_.altScreen(); }
     bool cursorVisible() const { return emulator_.cursorVisible(); }
+    std::pair<int, int> cursor() const { return emulator_.cursor(); }  // column, row
     int mouseMode() const { return emulator_.mouseMode(); }
     termios modes() const;
     // As another program on the same terminal would set them (a shell, a debugger).

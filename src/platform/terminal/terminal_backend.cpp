@@ -73,6 +73,7 @@ struct TerminalBackend::State {
     std::string enter, leave, resume;
 
     std::optional<Screen> last;
+    std::optional<Point> cursor;  // on the screen, where the focus is
     // Judged against the screen shown when they came. Input is read on during handlers,
     // beyond what the buffer keeps, so that Ctrl+C is never stuck behind it.
     KeyBuffer ready;
@@ -92,7 +93,8 @@ struct TerminalBackend::State {
     // One update, in one write.
     void draw() {
         const auto [cols, rows] = size();
-        const terminal::Frame frame = terminal::Frame::of(last ? &*last : nullptr, cols, rows);
+        terminal::Frame frame = terminal::Frame::of(last ? &*last : nullptr, cols, rows);
+        if (frame.fits && cursor) frame.cursor = Point{cursor->x + frame.offX, cursor->y + frame.offY};
         layout = {frame.fits, frame.offX, frame.offY};
         std::string out = renderer.update(frame);
         if (!entered) {
@@ -261,6 +263,8 @@ std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
         s.pump(wait);
     }
 }
+
+void TerminalBackend::describe(const Description& d) { s_->cursor = d.cursor; }
 
 void TerminalBackend::tone(double frequencyHz, int64_t durationNs) {
     if (sink_) sink_(frequencyHz, durationNs);

@@ -2,6 +2,7 @@
 // rows 1-24 alone on a terminal of 24 rows, or, while the terminal is smaller, the
 // notice that asks for a larger one.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "platform/screen.h"
@@ -17,6 +18,8 @@ struct Frame {
     bool fits = false;     // the screen is shown
     int offX = 0, offY = 0;  // where its top-left cell lands: offY is -1 when row 0 is left out
     std::vector<Cell> cells;
+    // Where the (hidden) cursor is left, for screen readers that follow it; nullopt: anywhere.
+    std::optional<Point> cursor;
 
     const Cell& at(int x, int y) const { return cells[std::size_t(y) * std::size_t(cols) + std::size_t(x)]; }
     Cell& at(int x, int y) { return cells[std::size_t(y) * std::size_t(cols) + std::size_t(x)]; }

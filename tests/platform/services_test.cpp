@@ -48,6 +48,26 @@ TEST(Machine, TimeOfDayMovesInTicksAndABusyWaitSleepsBetweenThem) {
     EXPECT_EQ(m.Timer(), 0.0f);
 }
 
+TEST(Machine, ABusyWaitThatSaysWhatItWaitsForSleepsOnceToItsEnd) {
+    Headless hl(2026, 12, 22, 23, 59, 59);  // across midnight too
+    Machine m(hl);
+    for (const double seconds : {0.0, 0.05, 0.3, 1.0, 2.5}) {
+        const float t0 = m.Timer();
+        const auto done = [t0, seconds](float t) { return t < t0 ? t + 86400.0 - t0 > seconds : t - t0 > seconds; };
+        const int before = hl.sleeps();
+        int reads = 0;
+        float t = t0;
+        while (!done(t = m.Timer(done))) ++reads;
+        EXPECT_LE(hl.sleeps() - before, 1) << seconds;
+        EXPECT_LE(reads, 2) << seconds;
+        // It ends at the first tick that ends the wait, as reading every tick would.
+        const int64_t tick = clock::absoluteTick(hl.now());
+        EXPECT_EQ(hl.now(), clock::tickStartNs(tick)) << seconds;
+        EXPECT_FALSE(done(clock::secondsOfTick(clock::tickOfDay(tick - 1)))) << seconds;
+        m.noteWork();
+    }
+}
+
 TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
     Headless hl;
     Machine m(hl);

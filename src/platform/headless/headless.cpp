@@ -24,7 +24,10 @@ int64_t Headless::nowNs() {
 }
 
 void Headless::sleepUntilNs(int64_t t) {
-    if (t > now_) now_ = t;
+    if (t > now_) {
+        now_ = t;
+        ++sleeps_;
+    }
     checkBreak();
 }
 

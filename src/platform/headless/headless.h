@@ -57,6 +57,7 @@ public:
     // What came out.
     const Screen& screen() const { return screen_; }
     int presents() const { return presents_; }
+    int sleeps() const { return sleeps_; }  // sleeps that moved the clock: the program's wake-ups
     std::vector<Tone> tones;
 
 private:
@@ -65,6 +66,7 @@ private:
     std::deque<InputEvent> input_;
     Screen screen_;
     int presents_ = 0;
+    int sleeps_ = 0;
     bool pictures_ = true;
     void checkBreak();
 };

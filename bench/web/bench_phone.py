@@ -137,7 +137,7 @@ def first_pictures(driver, page, base, loads, cpu):
         wire = driver.execute_script("""
             return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
               .map(e => [e.name.replace(location.origin + '/', '') || 'index.html', e.transferSize, e.encodedBodySize,
-                         e.decodedBodySize]);""")
+                         e.decodedBodySize, e.startTime, e.responseEnd]);""")
     finally:
         page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
         page.cdp("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
@@ -199,17 +199,16 @@ def main():
         driver = harness.chromium(1280, 800)
         try:
             page = harness.Page(driver, base)
-            wire = None
             for cpu, target in ((1, 800), (4, 1100)):
-                times, got = first_pictures(driver, page, base, args.loads, cpu)
-                wire = wire or got
+                times, wire = first_pictures(driver, page, base, args.loads, cpu)
                 print(f"slow 4G, CPU {cpu}x: first complete picture median {statistics.median(times):.0f} ms "
                       f"(min {min(times):.0f}, max {max(times):.0f} over {len(times)} loads; target {target} ms)")
-            print("bytes on the wire, as fetched (transferSize: body as sent plus headers):")
+            print("bytes on the wire at CPU 4x, as fetched (transferSize: body as sent plus headers):")
             total = 0
-            for name, transfer, encoded, decoded in wire:
+            for name, transfer, encoded, decoded, start, end in wire:
                 total += transfer
-                print(f"  {name:24} {transfer:7} on the wire, body {encoded:7} as sent, {decoded:7} decoded")
+                print(f"  {name:24} {transfer:7} on the wire, body {encoded:7} as sent, {decoded:7} decoded; "
+                      f"{start:5.0f} to {end:5.0f} ms")
             print(f"  {'in all':24} {total:7} ({total / 1024:.0f} KB; target 75 KB, vantelo.wasm 45 KB)")
 
             rolling, clicks, _ = roll(driver, page, base, args.rolls, 6, 0)

@@ -5,10 +5,11 @@ bypassed) for the first complete picture at 1x and 4x CPU and the bytes each fil
 the wire; a CPU slowed 6x for the die changes that came late and the main thread's share
 while rolling; at 1x, that share rolling and idle.
 
-    bench/web/bench_phone.py [--loads N] [--rolls N] [--idle SECONDS]
+    bench/web/bench_phone.py [--loads N] [--rolls N] [--idle SECONDS] [--against SITE]
 
 Build first: scripts/web --build (the site in build/web/site, or VANTELO_SITE)."""
 import argparse
+import contextlib
 import statistics
 import struct
 import sys
@@ -187,40 +188,77 @@ def roll(driver, page, base, rolls, cpu, idle):
     return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], idle_meter
 
 
+def merged(meters):
+    """One Meter for several stretches measured apart."""
+    total = meters[0]
+    for m in meters[1:]:
+        for k in ("wall", "tasks", "script", "layout", "style", "procs"):
+            setattr(total, k, getattr(total, k) + getattr(m, k))
+    return total
+
+
+def measure(driver, page, base, args, out):
+    """Adds one round of every measurement of the site at `base` to `out`."""
+    for cpu in (1, 4):
+        times, wire = first_pictures(driver, page, base, args.loads, cpu)
+        out.setdefault(("load", cpu), []).extend(times)
+        out["wire"] = wire
+    rolling, rolls, _ = roll(driver, page, base, args.rolls, 6, 0)
+    out.setdefault("rolls6", []).extend(rolls)
+    out.setdefault("rolling6", []).append(rolling)
+    rolling, _, idle = roll(driver, page, base, 3, 1, args.idle)
+    out.setdefault("rolling1", []).append(rolling)
+    out.setdefault("idle1", []).append(idle)
+
+
+def report(name, out, args, rounds):
+    print(f"== {name}")
+    for cpu, target in ((1, 800), (4, 1100)):
+        times = out[("load", cpu)]
+        print(f"slow 4G, CPU {cpu}x: first complete picture median {statistics.median(times):.0f} ms "
+              f"(min {min(times):.0f}, max {max(times):.0f} over {len(times)} loads; target {target} ms)")
+    print("bytes on the wire at CPU 4x, as fetched (transferSize: body as sent plus headers):")
+    total = 0
+    for file, transfer, encoded, decoded, start, end in out["wire"]:
+        total += transfer
+        print(f"  {file:24} {transfer:7} on the wire, body {encoded:7} as sent, {decoded:7} decoded; "
+              f"{start:5.0f} to {end:5.0f} ms")
+    print(f"  {'in all':24} {total:7} ({total / 1024:.0f} KB; target 75 KB, vantelo.wasm 45 KB)")
+    late, changes, worst = late_changes(out["rolls6"])
+    print(f"CPU 6x: {late} of {changes} die changes more than one tick ({TICK_MS:.1f} ms) late over "
+          f"{args.rolls * rounds} rolls, worst {worst:.0f} ms after its tick (target none)")
+    print(merged(out["rolling6"]).report(f"at 6x, while the dice roll ({args.rolls * rounds} rolls)", 8))
+    print(merged(out["rolling1"]).report(f"at 1x, while the dice roll ({3 * rounds} rolls)", 2))
+    print(merged(out["idle1"]).report("at 1x, idle with the clock ticking", 0.3))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--loads", type=int, default=7)
     parser.add_argument("--rolls", type=int, default=10)
     parser.add_argument("--idle", type=float, default=10)
+    parser.add_argument("--against", type=Path, metavar="SITE",
+                        help="another build's site, measured in turns with this one (the machine's load "
+                             "moves the CPU figures more than most changes do)")
     args = parser.parse_args()
-    if not (SITE / "vantelo.wasm").exists():
-        sys.exit(f"bench_phone: no browser build in {SITE}: scripts/web --build")
-    with harness.serve(SITE) as base:
+    sites = [("this build", SITE)] + ([("against", args.against)] if args.against else [])
+    for _, site in sites:
+        if not (site / "vantelo.wasm").exists():
+            sys.exit(f"bench_phone: no browser build in {site}: scripts/web --build")
+    rounds = 2 if args.against else 1
+    if args.against:  # each round does half the work
+        args.loads, args.rolls, args.idle = max(1, args.loads // 2 + 1), max(1, args.rolls // 2), args.idle / 2
+    with contextlib.ExitStack() as stack:
+        bases = [stack.enter_context(harness.serve(site)) for _, site in sites]
         driver = harness.chromium(1280, 800)
-        try:
-            page = harness.Page(driver, base)
-            for cpu, target in ((1, 800), (4, 1100)):
-                times, wire = first_pictures(driver, page, base, args.loads, cpu)
-                print(f"slow 4G, CPU {cpu}x: first complete picture median {statistics.median(times):.0f} ms "
-                      f"(min {min(times):.0f}, max {max(times):.0f} over {len(times)} loads; target {target} ms)")
-            print("bytes on the wire at CPU 4x, as fetched (transferSize: body as sent plus headers):")
-            total = 0
-            for name, transfer, encoded, decoded, start, end in wire:
-                total += transfer
-                print(f"  {name:24} {transfer:7} on the wire, body {encoded:7} as sent, {decoded:7} decoded; "
-                      f"{start:5.0f} to {end:5.0f} ms")
-            print(f"  {'in all':24} {total:7} ({total / 1024:.0f} KB; target 75 KB, vantelo.wasm 45 KB)")
-
-            rolling, clicks, _ = roll(driver, page, base, args.rolls, 6, 0)
-            late, changes, worst = late_changes(clicks)
-            print(f"CPU 6x: {late} of {changes} die changes more than one tick ({TICK_MS:.1f} ms) late over "
-                  f"{args.rolls} rolls, worst {worst:.0f} ms after its tick (target none)")
-            print(rolling.report(f"at 6x, while the dice roll ({args.rolls} rolls)", 8))
-            rolling, clicks, idle = roll(driver, page, base, 3, 1, args.idle)
-            print(rolling.report("at 1x, while the dice roll (3 rolls)", 2))
-            print(idle.report("at 1x, idle with the clock ticking", 0.3))
-        finally:
-            harness.quit(driver)
+        stack.callback(harness.quit, driver)
+        page = harness.Page(driver, bases[0])
+        results = [{} for _ in sites]
+        for _ in range(rounds):
+            for base, out in zip(bases, results):
+                measure(driver, page, base, args, out)
+        for (name, site), out in zip(sites, results):
+            report(f"{name}: {site}", out, args, rounds)
 
 
 if __name__ == "__main__":

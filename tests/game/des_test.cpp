@@ -33,6 +33,7 @@ TEST(Lancer, EachPauseEndsAtTheFirstTickPastItsBound) {
             if (t.frequencyHz == 55 && p.hl.tones.size() - 1 > from) attentes.push_back(p.jeu.attente);
         };
         p.app.machine().scriptRandom((frames - 10) / 10.0 + 0.05);
+        const int sleeps = p.hl.sleeps();
         p.jeu.btcDes_Click();
         attentes.push_back(p.jeu.attente);
         ASSERT_EQ(p.jeu.nbImages, frames);
@@ -52,6 +53,9 @@ TEST(Lancer, EachPauseEndsAtTheFirstTickPastItsBound) {
         if (frames == 10 || frames == 19) {
             EXPECT_NEAR(nominal, frames == 10 ? 2.19 : 3.981, 1e-9);
         }
+        // Each frame wakes twice, for its second click and at the end of its pause, not at
+        // every tick; the first click may wait for the load frame's.
+        EXPECT_LE(p.hl.sleeps() - sleeps, 2 * frames + 1) << frames;
         EXPECT_EQ(p.jeu.image, 1);
         EXPECT_EQ(p.jeu.premierVolet, 0);
         EXPECT_TRUE(p.f.btcSuivant.Enabled);

@@ -35,8 +35,11 @@ int64_t HeadlessBackend::nowNs() {
 }
 
 void HeadlessBackend::sleepUntilNs(int64_t t) {
-    // Ctrl+C ends a wait at once, not at its end.
-    if (t > now_) now_ = std::max(now_, std::min(t, breakAt_));
+    if (t > now_) {
+        // Ctrl+C ends a wait at once, not at its end.
+        now_ = std::max(now_, std::min(t, breakAt_));
+        ++sleeps_;
+    }
     checkBreak();
     takeTyped();
 }

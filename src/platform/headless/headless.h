@@ -77,6 +77,7 @@ public:
     // What came out.
     const Screen& screen() const { return screen_; }
     int presents() const { return presents_; }
+    int sleeps() const { return sleeps_; }  // sleeps that moved the clock: the program's wake-ups
     std::vector<Tone> tones;
     struct Sentence {
         int64_t atNs;
@@ -95,6 +96,7 @@ private:
     KeyBuffer buffer_{*this};
     Screen screen_;
     int presents_ = 0;
+    int sleeps_ = 0;
     bool pictures_ = true;
     bool listening_ = false;
     void checkBreak();

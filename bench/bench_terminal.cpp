@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "machine.h"
 #include "pty_session.h"
 #include "vantelo_board.h"
 
@@ -409,6 +410,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_terminal [--bin PATH] [--idle SECONDS] [--rolls N] [--dump]\n");
         return 2;
     }
+    const std::string machine = bench::machineLine();
     const auto start = Clock::now();
     PtySession s(Launch::of(o->bin, kCols, kRows));
     Recorder rec(s);
@@ -418,6 +420,7 @@ int main(int argc, char** argv) {
     const Idle quiet = idle(s, rec, o->idleSeconds);
     const Rolls rolled = rolls(s, rec, o->rolls);
     const bool clean = endsCleanly(s);
+    std::printf("%s\n", machine.c_str());
     report(first, quiet, rolled, o->rolls);
     return clean ? 0 : 1;
 }

@@ -10,6 +10,7 @@ import sys
 import time
 from pathlib import Path
 
+from machine import machine_line
 from pagetest import board, browser
 
 make_worker = browser.build_tool("make_worker")
@@ -38,6 +39,7 @@ def main():
     site = Path(sys.argv[1]) if len(sys.argv) > 1 else browser.SITE
     if not (site / "sw.js").exists():
         sys.exit(f"bench_offline.py: no browser build in {site} (scripts/web --build)")
+    machine = machine_line()
     server = browser.Server(site)
     base = server.up()
     driver = browser.chromium()
@@ -61,6 +63,7 @@ def main():
     finally:
         browser.quit(driver)
 
+    print(machine)
     line("first picture after an offline reload", offline[0])
     line("  (complete in the page, before its frame)", offline[1])
     line("first picture after an online reload, for comparison", online[0])

@@ -6,13 +6,13 @@ headless Chromium, and CPU while idle with the clock ticking and while the dice 
 
 The site in build/web/site, or VANTELO_SITE."""
 import argparse
-import gzip
 import os
 import statistics
 import sys
 import time
 from pathlib import Path
 
+from machine import machine_line
 from pagetest import board, browser, player
 
 make_worker = browser.build_tool("make_worker")
@@ -78,15 +78,35 @@ class Meter:
                 f"{100 * self.style / self.wall:.2f} %; all of Chromium's processes {100 * self.procs / self.wall:.2f} %")
 
 
+WORKER = "sw.js"
+
+
+def served(path):
+    """A file's size as it is and as serve.py sends it to a browser taking gzip, and one
+    taking brotli too: the copies the build wrote beside it where there are any (a copy
+    only where it is smaller), the file as it is where not."""
+    raw = path.stat().st_size
+    copy = lambda suffix: (path.with_name(path.name + suffix).stat().st_size
+                           if path.with_name(path.name + suffix).is_file() else None)
+    gz, br = copy(".gz"), copy(".br")
+    return raw, gz, br
+
+
 def sizes():
-    raw = packed = 0
-    lines = []
-    for name in make_worker.page_files(SITE):
-        data = (SITE / name).read_bytes()
-        z = len(gzip.compress(data, 9))
-        raw, packed = raw + len(data), packed + z
-        lines.append(f"  {name:24} {len(data):8} bytes, {z:7} gzip")
-    lines.append(f"bytes sent: {raw} ({raw / 1024:.0f} KB), gzip -9 {packed} ({packed / 1024:.0f} KB; target 250 KB)")
+    """Every file a first visit fetches: the page's own list (the worker keeps the same),
+    and the worker the page registers."""
+    total = [0, 0, 0]
+    lines = [f"  {'file':24} {'bytes':>8} {'gzip':>8} {'brotli':>8}"]
+    names = make_worker.page_files(SITE) + [WORKER]
+    for name in names:
+        raw, gz, br = served(SITE / name)
+        sent = (raw, gz or raw, br or gz or raw)
+        total = [t + n for t, n in zip(total, sent)]
+        show = lambda n: f"{n:8}" if n is not None else f"{'as is':>8}"
+        lines.append(f"  {name:24} {raw:8} {show(gz)} {show(br)}")
+    raw, gz, br = total
+    lines.append(f"a first visit: {len(names)} files, {raw} bytes ({raw / 1024:.0f} KB); sent with gzip {gz} "
+                 f"({gz / 1024:.0f} KB), with brotli {br} ({br / 1024:.0f} KB; target 250 KB)")
     return lines
 
 
@@ -98,6 +118,7 @@ def main():
     args = parser.parse_args()
     if not (SITE / "vantelo.wasm").exists():
         sys.exit(f"bench_web: no browser build in {SITE}: scripts/web --build")
+    print(machine_line())
     print("\n".join(sizes()))
     with browser.serve(SITE) as base:
         driver = browser.chromium(1280, 800)
@@ -149,7 +170,7 @@ def main():
                         page.alt("s")
                     if not browser.wait_until(lambda: rolls() > i, 30, 0.5):
                         sys.exit("bench_web: the roll did not end\n" + page.screen().dump())
-            print(rolling.report(f"while the dice roll ({args.rolls} rolls)", 5))
+            print(rolling.report(f"while the dice roll ({args.rolls} roll{'' if args.rolls == 1 else 's'})", 5))
         finally:
             browser.quit(driver)
 

@@ -53,5 +53,12 @@
   // A font changes the width of 80 cells: one loaded by now is measured below, one still to
   // come when its loading ends.
   if (document.fonts) document.fonts.addEventListener('loadingdone', fit);
+  // A line below the screen that shows or goes (the keyboard's, keys.js) changes the room.
+  if (typeof ResizeObserver === 'function') {
+    var lines = new ResizeObserver(function () { fit(); });
+    [].forEach.call(document.getElementById('game').children, function (line) {
+      if (line !== screenEl) lines.observe(line);
+    });
+  }
   fit();
 })();

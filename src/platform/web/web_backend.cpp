@@ -13,7 +13,7 @@
 extern "C" {
 double vt_now_ms();
 double vt_monotonic_ms();
-// Both give the thread back to the page; nonzero when the break key asks the program to end.
+// Both give the thread back to the page and say what ended the wait (PageWake).
 int vt_sleep(double ms);
 int vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(platform::PageEvent* event);
@@ -32,7 +32,7 @@ double msUntil(int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e
 constexpr int kBreakStatus = 130;
 
 void broken(int woken) {
-    if (woken) throw ProgramEnd{kBreakStatus};
+    if (woken == int(PageWake::Break)) throw ProgramEnd{kBreakStatus};
 }
 
 static_assert(sizeof(PageEvent) == sizeof(int32_t) * 8, "library_vantelo.js writes PageEvent as int32_t fields");

@@ -35,7 +35,7 @@
     if (!e.ctrlKey || e.altKey || e.metaKey) return false;
     if (e.code === 'Pause' || e.key === 'Pause' || e.key === 'Cancel') return true;
     var c = e.key === 'c' || e.key === 'C' || (!/^[a-zA-Z]$/.test(e.key) && e.code === 'KeyC');
-    return c && String(window.getSelection()) === '';
+    return c && !e.shiftKey && String(window.getSelection()) === '';
   }
 
   // {key, codePoint} of a key press, or null where the browser keeps the key.

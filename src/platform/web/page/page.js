@@ -19,7 +19,7 @@ var VanteloPage = (function () {
     var wake = pending.wake;
     clearTimeout(pending.timer);
     pending = null;
-    wake(breaking ? 1 : 0);
+    wake(breaking ? VanteloProtocol.Wake.Break : VanteloProtocol.Wake.Ready);
   }
 
   // A wait for input with no limit (ms < 0) ends only on input; once the break key came,

@@ -25,7 +25,9 @@ var VanteloPage = (function () {
   // A wait for input with no limit (ms < 0) ends only on input; once the break key came,
   // every wait ends at once.
   function wait(ms, wake, input) {
-    var timer = breaking ? setTimeout(wakeNow, 0) : input && ms < 0 ? 0 : setTimeout(wakeNow, Math.max(0, Math.ceil(ms)));
+    var timer = 0;
+    if (breaking) timer = setTimeout(wakeNow, 0);
+    else if (!input || ms >= 0) timer = setTimeout(wakeNow, Math.max(0, Math.ceil(ms)));
     pending = {wake: wake, timer: timer, input: input};
   }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """protocol.js, the page's half of what it shares with the program: platform::Key's
-numbers, and PageEvent's types and fields, read from the C++ headers, so that a change
-there reaches the page with the next build.
+numbers, PageEvent's types and fields, and what ends a wait (PageWake), read from the C++
+headers, so that a change there reaches the page with the next build.
 
     make_protocol.py INPUT_H PAGE_EVENT_H OUT
 """
@@ -43,7 +43,7 @@ def fields(text, name):
 
 def protocol(input_h, page_event_h):
     return {"Key": enum(input_h, "Key"), "EventType": enum(page_event_h, "PageEventType"),
-            "eventFields": fields(page_event_h, "PageEvent")}
+            "eventFields": fields(page_event_h, "PageEvent"), "Wake": enum(page_event_h, "PageWake")}
 
 
 def main():
@@ -51,7 +51,7 @@ def main():
         sys.exit(__doc__)
     p = protocol(Path(sys.argv[1]).read_text(encoding="utf-8"), Path(sys.argv[2]).read_text(encoding="utf-8"))
     Path(sys.argv[3]).write_text(
-        "// Written by make_protocol.py from platform::Key and PageEvent (page_event.h).\n"
+        "// Written by make_protocol.py from platform::Key, PageEvent and PageWake (page_event.h).\n"
         "'use strict';\nvar VanteloProtocol = Object.freeze(" + json.dumps(p, indent=1) + ");\n",
         encoding="utf-8")
 

@@ -1,5 +1,5 @@
-// Keys as the program's events, numbered as platform::Key (protocol.js). The browser keeps
-// its own shortcuts: Ctrl's and the system key's.
+// Keys as the program's events, numbered as platform::Key (protocol.js), and the break key.
+// The browser keeps its own shortcuts: Ctrl's and the system key's, but for Ctrl+Break.
 'use strict';
 
 (function () {
@@ -29,6 +29,15 @@
     return code.toLowerCase();
   }
 
+  // Ctrl+Break (the browsers' "Cancel" or "Pause" on the Pause key), and Ctrl+C as on a
+  // terminal, unless text is selected: then Ctrl+C copies it.
+  function isBreak(e) {
+    if (!e.ctrlKey || e.altKey || e.metaKey) return false;
+    if (e.code === 'Pause' || e.key === 'Pause' || e.key === 'Cancel') return true;
+    var c = e.key === 'c' || e.key === 'C' || (!/^[a-zA-Z]$/.test(e.key) && e.code === 'KeyC');
+    return c && !e.shiftKey && String(window.getSelection()) === '';
+  }
+
   // {key, codePoint} of a key press, or null where the browser keeps the key.
   function keyOf(e) {
     if (e.isComposing || e.ctrlKey || e.metaKey) return null;  // Ctrl+C among them
@@ -47,9 +56,20 @@
     return null;
   }
 
+  // A key pressed says there is a keyboard: the line about its keys shows (vantelo.css).
+  function keyboard() {
+    document.documentElement.classList.add('keyboard');
+  }
+
   window.addEventListener('keydown', function (e) {
+    keyboard();
     if (!VanteloPage.running()) return;
     VanteloSound.unlock();
+    if (isBreak(e)) {
+      e.preventDefault();
+      VanteloPage.breakKey();
+      return;
+    }
     var k = keyOf(e);
     if (!k) return;
     e.preventDefault();

@@ -17,7 +17,7 @@
     Enter: key('Enter'), Escape: key('Escape'), Tab: TAB, Backspace: key('Backspace'), ArrowUp: key('Up'),
     ArrowDown: key('Down'), ArrowLeft: key('Left'), ArrowRight: key('Right'), Home: key('Home'),
     End: key('End'), PageUp: key('PageUp'), PageDown: key('PageDown'), Insert: key('Insert'),
-    Delete: key('Delete'),
+    Delete: key('Delete'), F1: key('F1'),
   };
   var layout = null;   // the keyboard layout's letters, where the browser tells them
 

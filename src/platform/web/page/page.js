@@ -4,10 +4,11 @@
 'use strict';
 
 var VanteloPage = (function () {
-  // Keys and clicks typed ahead wait in a keyboard buffer of 15, as on the PC the game was
-  // written for and on the program's other platforms; what comes beyond is dropped with a
-  // short beep, not started again while it sounds.
-  var QUEUE_LIMIT = 15, BEEP_HZ = 880, BEEP_MS = 55;
+  // Keys and clicks typed ahead wait in the keyboard buffer of the program's other platforms
+  // (15, as on the PC the game was written for); what comes beyond is dropped with a short
+  // beep, not started again while it sounds.
+  var QUEUE_LIMIT = VanteloProtocol.keyBuffer.capacity;
+  var BEEP_HZ = VanteloProtocol.keyBuffer.beepHz, BEEP_MS = VanteloProtocol.keyBuffer.beepMs;
   var queue = [];
   var beepEnd = -Infinity;
   var pending = null;  // the program's wait: {wake, timer, input: ends on input}

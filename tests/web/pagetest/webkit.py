@@ -65,7 +65,9 @@ def webkit(width=1280, height=800):
         env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=f"{home}/data",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_CONFIG_HOME=f"{home}/config",
                    XDG_RUNTIME_DIR=home, WEBKIT_DISABLE_DMABUF_RENDERER="1")
+        # No session bus here, nor an accessibility bus to look for on it.
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.update(NO_AT_BRIDGE="1", GTK_A11Y="none")
         service = Service(WEBKITDRIVER, env=env, popen_kw={"preexec_fn": _dies_with_parent})
         options = Options()
         options.binary_location = MINIBROWSER

@@ -55,6 +55,13 @@ def _timed_out(signum, frame):
     raise TimeoutError(f"WebKit did not start within {START_SECONDS} s")
 
 
+class _Options(Options):
+    @property
+    def default_capabilities(self):
+        # Without the old "platform" that selenium warns of on every session.
+        return {"browserName": "MiniBrowser"}
+
+
 def webkit(width=1280, height=800):
     """MiniBrowser with a viewport of width x height CSS pixels and a new empty profile."""
     previous = signal.signal(signal.SIGALRM, _timed_out)
@@ -65,11 +72,11 @@ def webkit(width=1280, height=800):
         env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=f"{home}/data",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_CONFIG_HOME=f"{home}/config",
                    XDG_RUNTIME_DIR=home, WEBKIT_DISABLE_DMABUF_RENDERER="1")
-        # No session bus here, nor an accessibility bus to look for on it.
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        env.update(NO_AT_BRIDGE="1", GTK_A11Y="none")
-        service = Service(WEBKITDRIVER, env=env, popen_kw={"preexec_fn": _dies_with_parent})
-        options = Options()
+        # The browser's own chatter (that it has no D-Bus session, on every page) stays out
+        # of the tests' output.
+        service = Service(WEBKITDRIVER, log_path=os.devnull, env=env, popen_kw={"preexec_fn": _dies_with_parent})
+        options = _Options()
         options.binary_location = MINIBROWSER
         options.add_argument("--automation")  # without it the session never starts
         service.start()

@@ -8,8 +8,6 @@ from pagetest import browser, player
 
 ROOT, SITE = browser.ROOT, browser.SITE
 GOLDEN = ROOT / "tests" / "game" / "golden" / "first_picture.txt"
-
-
 ENGINE = os.environ.get("VANTELO_ENGINE", "chromium")
 
 
@@ -19,21 +17,22 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        if cls.engine == "webkit":
+            from pagetest import webkit  # its selenium settings only where it runs
+            cls._browser, cls._page, start = webkit, webkit.Page, webkit.webkit
+        elif cls.engine == "chromium":
+            cls._browser, cls._page, start = browser, player.Page, browser.chromium
+        else:
+            raise ValueError(f"VANTELO_ENGINE={cls.engine}: chromium or webkit")
         if not (SITE / "vantelo.wasm").exists():
             raise unittest.SkipTest(f"no browser build in {SITE} (scripts/test builds it)")
         cls._serving = browser.serve(SITE)
         cls.base = cls._serving.__enter__()
-        if cls.engine == "webkit":
-            from pagetest import webkit
-            cls._browser, cls._page = webkit, webkit.Page
-            try:
-                cls.driver = webkit.webkit(cls.width, cls.height)
-            except BaseException:
-                cls._serving.__exit__(None, None, None)
-                raise
-        else:
-            cls._browser, cls._page = browser, player.Page
-            cls.driver = browser.chromium(cls.width, cls.height)
+        try:
+            cls.driver = start(cls.width, cls.height)
+        except BaseException:
+            cls._serving.__exit__(None, None, None)
+            raise
 
     @classmethod
     def tearDownClass(cls):

@@ -5,9 +5,9 @@ the test, saying what it needed."""
 import ctypes
 import os
 import signal
+import shutil
 import subprocess
 import tempfile
-import shutil
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -103,6 +103,9 @@ def viewport(driver, width, height):
     driver.set_window_size(width, height)
     inner = driver.execute_script("return [innerWidth, innerHeight]")
     driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+    got = driver.execute_script("return [innerWidth, innerHeight]")
+    if got != [width, height]:
+        raise unittest.SkipTest(f"MiniBrowser's window gives no {width} x {height} viewport (got {got[0]} x {got[1]})")
 
 
 def quit(driver):

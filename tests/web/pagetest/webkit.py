@@ -4,6 +4,7 @@ mouse are WebDriver's standard actions. What only Chromium's DevTools protocol c
 the test, saying what it needed."""
 import ctypes
 import os
+import re
 import signal
 import shutil
 import subprocess
@@ -119,9 +120,15 @@ def quit(driver):
         shutil.rmtree(home, ignore_errors=True)
 
 
-KEYS = {"Enter": Keys.ENTER, "Escape": Keys.ESCAPE, "Tab": Keys.TAB, "Up": Keys.ARROW_UP,
-        "Down": Keys.ARROW_DOWN, "Left": Keys.ARROW_LEFT, "Right": Keys.ARROW_RIGHT, "F4": Keys.F4,
-        "F1": Keys.F1, "Space": Keys.SPACE}
+# player's key names as WebDriver's keys: Keys.F4, Keys.PAGE_UP, ...; Break is Ctrl+Break's key.
+KEY_NAMES = {"Up": "ARROW_UP", "Down": "ARROW_DOWN", "Left": "ARROW_LEFT", "Right": "ARROW_RIGHT",
+             "Break": "CANCEL"}
+
+
+def webdriver_key(name):
+    return getattr(Keys, KEY_NAMES.get(name, re.sub(r"(?<=[a-z])(?=[A-Z])", "_", name).upper()), None)
+
+
 BUTTONS = {"left": MouseButton.LEFT, "middle": MouseButton.MIDDLE, "right": MouseButton.RIGHT}
 
 
@@ -134,7 +141,7 @@ class Page(player.Page):
 
     def __init__(self, driver, base):
         super().__init__(driver, base)
-        self.on_load = {}
+        self.on_load, self.scripts = {}, 0
 
     def open(self, path=""):
         self.d.get(self.base + path)
@@ -148,9 +155,9 @@ class Page(player.Page):
 
     def cdp(self, command, **params):
         if command == "Page.addScriptToEvaluateOnNewDocument":
-            key = str(len(self.on_load) + 1)
-            self.on_load[key] = params["source"]
-            return {"identifier": key}
+            self.scripts += 1
+            self.on_load[str(self.scripts)] = params["source"]
+            return {"identifier": str(self.scripts)}
         if command == "Page.removeScriptToEvaluateOnNewDocument":
             self.on_load.pop(params["identifier"], None)
             return {}
@@ -178,7 +185,10 @@ class Page(player.Page):
     def key(self, name, alt=False, shift=False, repeat=False, ctrl=False):
         if repeat:
             needs_chromium("a key held down (autoRepeat)")
-        self._press(KEYS[name], alt=alt, shift=shift, ctrl=ctrl)
+        key = webdriver_key(name)
+        if key is None:
+            raise unittest.SkipTest(f"WebDriver has no key {name}")
+        self._press(key, alt=alt, shift=shift, ctrl=ctrl)
 
     def char(self, c, code=None, alt=False, shift=False, repeat=False, ctrl=False):
         if repeat:

@@ -73,7 +73,8 @@ class FirstPicture(case.PageTest):
             selection.removeAllRanges();
             selection.addRange(range);
             return selection.toString();""")
-        self.assertEqual(copied.split("\n"), self.page.screen(colours=False).text)
+        # WebKit ends the last row with a line break too.
+        self.assertEqual(copied.removesuffix("\n").split("\n"), self.page.screen(colours=False).text)
 
     def test_only_changed_cells_are_rewritten(self):
         self.open()

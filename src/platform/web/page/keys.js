@@ -48,8 +48,11 @@
       if ((m = /^Key([A-Z])$/.exec(e.code))) return {key: CHAR, codePoint: letterOf(e, m[1]).charCodeAt(0)};
       if ((m = /^(?:Digit|Numpad)([0-9])$/.exec(e.code))) return {key: CHAR, codePoint: m[1].charCodeAt(0)};
     }
-    if (Object.prototype.hasOwnProperty.call(NAMED, e.key)) {
-      var k = NAMED[e.key];
+    // WebKitGTK leaves Shift+Tab "Unidentified": the physical key names it (the codes of
+    // these keys are their names).
+    var name = e.key === 'Unidentified' ? e.code : e.key;
+    if (Object.prototype.hasOwnProperty.call(NAMED, name)) {
+      var k = NAMED[name];
       return {key: k === TAB && e.shiftKey ? BACKTAB : k};
     }
     if (!e.altKey && e.key && [...e.key].length === 1) return {key: CHAR, codePoint: e.key.codePointAt(0)};

@@ -19,10 +19,11 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
 sys.path.insert(0, str(ROOT / "bench" / "web"))
-import harness  # noqa: E402
-from bench_web import WATCH, Meter  # noqa: E402
+from bench_web import Meter  # noqa: E402
+from machine import machine_line  # noqa: E402
+from pagetest import board, browser, player  # noqa: E402
 
-SITE = harness.SITE
+SITE = browser.SITE
 SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8, uploadThroughput=750e3 / 8)
 
 # The PC clock as the program keeps it (platform/services/clock.h).
@@ -126,12 +127,12 @@ def setup(page, cpu):
 def first_pictures(driver, page, base, loads, cpu):
     setup(page, cpu)
     page.cdp("Network.emulateNetworkConditions", **SLOW_4G)
-    script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH)["identifier"]
+    script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=board.FIRST_PICTURE_JS)["identifier"]
     times = []
     try:
         for _ in range(loads):
             driver.get(base)
-            got = harness.wait_until(lambda: driver.execute_script("return window.__picture"), 60)
+            got = browser.wait_until(lambda: driver.execute_script("return window.__painted"), 60)
             if not got:
                 sys.exit("bench_phone: the picture never came:\n" + page.screen().dump())
             times.append(got)
@@ -156,8 +157,8 @@ def roll(driver, page, base, rolls, cpu, idle):
         time.sleep(1)
         with Meter(page, driver.service.process.pid) as idle_meter:
             time.sleep(idle)
-    page.click(30, harness.PLAYERS_ROW)  # "2 joueurs"
-    page.wait(lambda s: s.at(27, harness.PLAYERS_ROW) == "•", 10, "2 joueurs")
+    page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
+    page.wait(lambda s: s.at(27, board.PLAYERS_ROW) == "•", 10, "2 joueurs")
     driver.execute_script(SPY)
     driver.execute_script("""
         const row = document.querySelectorAll('#screen .row')[arguments[0]];
@@ -167,7 +168,7 @@ def roll(driver, page, base, rolls, cpu, idle):
           const now = row.textContent.includes('╔');
           if (now && !focused) window.__rolls++;
           focused = now;
-        }).observe(row, {subtree: true, childList: true, characterData: true});""", harness.SHUTTER_TOP)
+        }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
     count = lambda: driver.execute_script("return window.__rolls")
     page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
     ends = []
@@ -179,7 +180,7 @@ def roll(driver, page, base, rolls, cpu, idle):
                     page.key("Enter")
                 else:
                     page.alt("s")  # the turn ends at once: the next player rolls
-                if not harness.wait_until(lambda: count() > i, 60, 0.5):
+                if not browser.wait_until(lambda: count() > i, 60, 0.5):
                     sys.exit("bench_phone: the roll did not end\n" + page.screen().dump())
     finally:
         page.cdp("Emulation.setCPUThrottlingRate", rate=1)
@@ -249,14 +250,15 @@ def main():
     if args.against:  # each round does half the work
         args.loads, args.rolls, args.idle = max(1, args.loads // 2 + 1), max(1, args.rolls // 2), args.idle / 2
     with contextlib.ExitStack() as stack:
-        bases = [stack.enter_context(harness.serve(site)) for _, site in sites]
-        driver = harness.chromium(1280, 800)
-        stack.callback(harness.quit, driver)
-        page = harness.Page(driver, bases[0])
+        bases = [stack.enter_context(browser.serve(site)) for _, site in sites]
+        driver = browser.chromium(1280, 800)
+        stack.callback(browser.quit, driver)
+        page = player.Page(driver, bases[0])
         results = [{} for _ in sites]
         for _ in range(rounds):
             for base, out in zip(bases, results):
                 measure(driver, page, base, args, out)
+        print(machine_line())
         for (name, site), out in zip(sites, results):
             report(f"{name}: {site}", out, args, rounds)
 

@@ -20,6 +20,9 @@ var VanteloSound = (function () {
       speaker = audio.createGain();
       speaker.gain.value = 0.12;
       speaker.connect(audio.destination);
+      // A context builds its square wave's tables at its first square oscillator: here,
+      // not inside the roll's first tone (22 ms on a CPU slowed 6 x).
+      audio.createOscillator().type = 'square';
       audio.resume().catch(function () {});
     } catch (err) {
       audio = null;

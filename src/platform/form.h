@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
     std::function<void()> onLoad;
+    // The name a screen reader says for a control whose caption says too little, asked each
+    // time the screen is described: nullopt keeps the caption as shown; an empty text leaves
+    // the control out (what it holds stays, under its container). Unset: every caption.
+    std::function<std::optional<Text>(const Control&)> accessibleName;
     bool loaded = false;
     Application* app = nullptr;
 

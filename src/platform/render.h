@@ -40,6 +40,7 @@ constexpr ButtonLook kButtonLooks[16] = {
 constexpr const ButtonLook& buttonLook(int back) { return kButtonLooks[back & 15]; }
 constexpr uint8_t kDialog = attr(7, 0);   // message boxes and the control menu
 constexpr uint8_t kDialogTitle = attr(7, 1);
+constexpr uint8_t kMenuItem = attr(0, 15);  // the control menu's chosen item
 constexpr uint8_t kShadow = attr(0, 8);
 }  // namespace look
 
@@ -48,6 +49,10 @@ void drawForm(Screen& s, Form& f);
 // A command button outside any window (the message box's "OK").
 void drawButton(Screen& s, Rect r, const Text& caption, uint8_t back, bool enabled, bool focused);
 void drawShadow(Screen& s, Rect r);
+
+// The cell of a control's access letter as drawn, or of its caption's first character.
+Point captionCell(const Control& c);
+Point captionCell(Rect button, const Text& caption);  // of a button drawn by drawButton
 
 // Where the window's control-menu box stands.
 Rect controlBoxRect(const Form& f);

@@ -78,7 +78,10 @@ void lier(Jeu& jeu, Fenetre& f) {
     }
 }
 
-Programme::Programme(platform::Application& app) : jeu(app, fenetre), app_(app) { lier(jeu, fenetre); }
+Programme::Programme(platform::Application& app) : jeu(app, fenetre), app_(app) {
+    lier(jeu, fenetre);
+    fenetre.Vantelo.accessibleName = [this](const Control& c) { return nomAccessible(fenetre, jeu, c); };
+}
 
 void Programme::demarrer() {
     app_.load(fenetre.Vantelo);

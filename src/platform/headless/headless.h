@@ -49,6 +49,17 @@ public:
     // Off: pictures are neither drawn nor kept, for runs that only read the game's state.
     void showPictures(bool on) { pictures_ = on; }
 
+    // On: what a screen reader would get is kept, the last description and every sentence.
+    void listen(bool on) { listening_ = on; }
+    bool wantsDescription() const override { return listening_; }
+    void describe(const Description& d) override {
+        description = d;
+        ++descriptions;
+    }
+    void announce(const Text& sentence, Spoken kind) override {
+        if (listening_) sentences.push_back({now_, sentence, kind});
+    }
+
     // Clock control.
     void advance(int64_t ns) { now_ += ns; }
     void setNow(int64_t ns) { now_ = ns; }
@@ -58,6 +69,14 @@ public:
     const Screen& screen() const { return screen_; }
     int presents() const { return presents_; }
     std::vector<Tone> tones;
+    struct Sentence {
+        int64_t atNs;
+        Text text;
+        Spoken kind;
+    };
+    std::vector<Sentence> sentences;
+    std::optional<Description> description;  // the last one
+    int descriptions = 0;
 
 private:
     int64_t now_;
@@ -66,6 +85,7 @@ private:
     Screen screen_;
     int presents_ = 0;
     bool pictures_ = true;
+    bool listening_ = false;
     void checkBreak();
 };
 

@@ -77,10 +77,11 @@ int utf8Length(char32_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ?
 
 // The least an xterm-256color needs to show a change: one cursor motion per run of
 // changed cells (the shortest of its absolute and relative moves), the cells' bytes,
-// and one combined SGR wherever the colours change.
+// one combined SGR wherever the colours change, and one motion back to where the
+// cursor is to stand (the focus, for screen readers).
 class LowerBound {
 public:
-    int cost(const Picture& before, const Picture& after) {
+    int cost(const Picture& before, const Picture& after, std::pair<int, int> cursor) {
         int bytes = 0;
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < kCols; ++x) {
@@ -91,6 +92,8 @@ public:
                 at_.reset();
                 if (x + 1 < kCols) at_ = {x + 1, y};
             }
+        if (at_ != cursor) bytes += motion(cursor.first, cursor.second);
+        at_ = cursor;
         return bytes;
     }
 
@@ -169,7 +172,7 @@ public:
                 changed[i % kCols < board::kDieLeft[1] ? 0 : 1] = true;
             }
             const double at = std::chrono::duration<double>(Clock::now() - start_).count();
-            bursts.push_back({at, s_.bytesRead() - before, bound_.cost(shown_, now), diceOnly,
+            bursts.push_back({at, s_.bytesRead() - before, bound_.cost(shown_, now, s_.cursor()), diceOnly,
                               int(changed[0]) + int(changed[1]), writes - writes_, counted_ && after == writes});
             counted_ = after == writes;
             writes_ = writes;

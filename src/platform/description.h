@@ -3,7 +3,16 @@
 //
 // A backend that wants it (Backend::wantsDescription) receives one with every picture, by
 // Backend::describe, right before the present() of the same picture; the others cost nothing.
-// The sentences that tell what happens come apart, by Backend::announce.
+// It comes again with every picture, changed or not (a roll makes some forty): compare it with
+// the last one (operator==) to do nothing when nothing changed. The sentences that tell what
+// happens come apart, by Backend::announce.
+//
+// Nothing here acts: a control is pressed as the user presses it, by a click on its cells
+// (`rect`), Enter or Space on the focus, or Alt with its `accessKey`.
+//
+// Hidden controls are left out, and so are those the window's program leaves out (the pips of
+// a die, labels that another control's name already tells): a frame left with no child, like a
+// die, is one thing that its name tells whole ("Dé 1 : 5").
 //
 // All texts are code page 850 bytes, as everywhere in the program.
 #pragma once
@@ -43,15 +52,18 @@ struct Description {
         // window's program gives it (Form::accessibleName).
         Text name;
         Text text;            // a dialog's message, its lines joined by "\n"; empty otherwise
-        uint8_t accessKey = 0;  // the letter after "&" in lowercase: Alt with it clicks the control; 0 none
+        // The letter after "&" in lowercase: Alt with it clicks the control; 0 none. A box's "OK" has
+        // 'o' (Enter, Esc and Space press it too), the menu's "Fermer" 'f' (alone or with Alt).
+        uint8_t accessKey = 0;
         bool enabled = true;  // disabled controls are shown but do not answer
         bool selected = false;
         bool focused = false;
         Rect rect;        // its cells on the 80 x 25 screen
-        int parent = -1;  // index in `nodes` of what holds it; -1 for the window, a dialog, the menu
+        int parent = -1;  // index in `nodes` of what holds it (0 for the window); -1 for the window, a dialog, the menu
     };
 
-    // Drawing order: a parent before its children, what is on top (box, menu) last.
+    // Drawing order: the window first (while it is shown), a parent before its children, what is
+    // on top (menu, box) last.
     std::vector<Node> nodes;
     int focus = -1;  // index of the node with the keyboard focus, -1 none
     int modal = -1;  // index of the open dialog or menu, -1 none: while it is open nothing else answers

@@ -29,7 +29,7 @@ void Jeu::Volet_Click(int16_t s) {
             premierVolet = s;
         f.btcSuivant.Enabled = False;
         if (f.btcDes.Enabled)
-            app.announce(ordi ? "L'ordinateur ferme le volet " + nombre(s) : Text("Volet "_cp) + nombre(s) + Text(" fermé"_cp));
+            app.announce(ordi ? "L'ordinateur ferme le volet " + nombre(s) : "Volet " + nombre(s) + Text(" fermé"_cp));
         else if (!ordi)
             app.announce("Volet " + nombre(s) + Text(" fermé, en attente du second volet"_cp));
     } else {
@@ -37,8 +37,8 @@ void Jeu::Volet_Click(int16_t s) {
         if (s + p == de1 + de2) {
             f.Volet(s).Enabled = False;
             f.btcDes.Enabled = True;
-            app.announce((ordi ? Text("L'ordinateur ferme les volets ") : Text("Volets ")) + nombre(p) + " et " + nombre(s) +
-                         (ordi ? Text() : Text(" fermés"_cp)));
+            const Text paire = nombre(p) + " et " + nombre(s);
+            app.announce(ordi ? "L'ordinateur ferme les volets " + paire : "Volets " + paire + Text(" fermés"_cp));
         } else {
             m.Sound(37, 2);
             attendre(0.22);
@@ -47,7 +47,8 @@ void Jeu::Volet_Click(int16_t s) {
             f.Volet(p).Enabled = True;
             f.btcSuivant.Enabled = True;
             premierVolet = 0;
-            app.announce("Paire " + nombre(p) + " et " + nombre(s) + Text(" refusée, volet "_cp) + nombre(p) + " rouvert");
+            app.announce("Paire " + nombre(p) + " et " + nombre(s) + Text(" refusée, volet "_cp) + nombre(p) +
+                         " rouvert");
         }
     }
     if (f.btcDes.Enabled) {

@@ -109,25 +109,32 @@ struct Nom {
     Nommer nommer;
 };
 
-const std::optional<Text> kRien = Text();
+// Nothing to say: a pip, or a label that another control's name already tells.
+std::optional<Text> rien(const Fenetre&, const Etat&, const Control&) { return Text(); }
 
 // The names a screen reader says where the caption says too little, by control.
 const Nom kNoms[] = {
-    {"DE1", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> { return Text("Dé 1 : "_cp) + face(f.d1nbr); }},
-    {"DE2", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> { return Text("Dé 2 : "_cp) + face(f.d2nbr); }},
-    {"d1nbr", [](const Fenetre&, const Etat&, const Control&) { return kRien; }},
-    {"d2nbr", [](const Fenetre&, const Etat&, const Control&) { return kRien; }},
-    {"Volet", [](const Fenetre&, const Etat& e, const Control& c) -> std::optional<Text> {
+    {"DE1", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+         return Text("Dé 1 : "_cp) + face(f.d1nbr);
+     }},
+    {"DE2", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+         return Text("Dé 2 : "_cp) + face(f.d2nbr);
+     }},
+    {"d1nbr", rien},
+    {"d2nbr", rien},
+    {"Volet", [](const Fenetre& f, const Etat& e, const Control& c) -> std::optional<Text> {
          const Text nom = "Volet " + std::to_string(c.Index);
          if (c.Enabled) return nom + ", ouvert";
-         if (e.premierVolet == c.Index) return nom + Text(", fermé, en attente du second volet"_cp);
+         // premierVolet stays set after a complete pair: only "&Annuler" tells that it waits.
+         if (e.premierVolet == c.Index && f.btcAnnuler.Enabled)
+             return nom + Text(", fermé, en attente du second volet"_cp);
          return nom + Text(", fermé"_cp);
      }},
-    {"etiJoueur", [](const Fenetre&, const Etat&, const Control&) { return kRien; }},
+    {"etiJoueur", rien},
     {"etiScore", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
          return "Joueur " + std::to_string(c.Index) + " : " + sansBlanc(c.Caption);
      }},
-    {"etiJoueurNum", [](const Fenetre&, const Etat&, const Control&) { return kRien; }},
+    {"etiJoueurNum", rien},
     {"etiNumJoueur", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
          return "Au tour du joueur " + c.Caption;
      }},
@@ -139,9 +146,9 @@ const Nom kNoms[] = {
     {"cdtTemps", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
          return Text("Temps écoulé : "_cp) + sansBlanc(f.etiTempsM.Caption) + " min " + f.etiTempsS.Caption + " s";
      }},
-    {"etiTempsM", [](const Fenetre&, const Etat&, const Control&) { return kRien; }},
-    {"etiTemps2", [](const Fenetre&, const Etat&, const Control&) { return kRien; }},
-    {"etiTempsS", [](const Fenetre&, const Etat&, const Control&) { return kRien; }},
+    {"etiTempsM", rien},
+    {"etiTemps2", rien},
+    {"etiTempsS", rien},
 };
 
 // The window itself, and its timer.

@@ -108,6 +108,7 @@ public:
     // What the terminal looks like to the next program.
     bool altScreen() const { return emulator_.altScreen(); }
     bool cursorVisible() const { return emulator_.cursorVisible(); }
+    std::pair<int, int> cursor() const { return emulator_.cursor(); }  // column, row
     int mouseMode() const { return emulator_.mouseMode(); }
     termios modes() const;
     // Empty when the terminal is as a shell wants it; otherwise what is wrong.

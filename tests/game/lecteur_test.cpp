@@ -103,7 +103,8 @@ TEST(Lecteur, APendingFirstShutterAndTheBoardOfAGame) {
     saisir(p, "5");
     p.run();
     auto n = p.parId();
-    EXPECT_EQ(n["Volet(5)"], R"(Button Volet(5) "Volet 5, fermé, en attente du second volet" Alt+5 disabled 37,11 5x3 in Choix)");
+    EXPECT_EQ(n["Volet(5)"],
+              R"(Button Volet(5) "Volet 5, fermé, en attente du second volet" Alt+5 disabled 37,11 5x3 in Choix)");
     EXPECT_EQ(n["Volet(1)"], R"(Button Volet(1) "Volet 1, ouvert" Alt+1 focused 13,11 5x3 in Choix)");
     EXPECT_EQ(n["btcAnnuler"], R"(Button btcAnnuler "Annuler" Alt+a 12,15 55x1 in Vantelo)");
     EXPECT_EQ(n["btcSuivant"], R"(Button btcSuivant "Suivant" Alt+s disabled 26,19 13x3 in Vantelo)");
@@ -121,6 +122,10 @@ TEST(Lecteur, APendingFirstShutterAndTheBoardOfAGame) {
     saisir(p, "x");
     p.run();
     EXPECT_EQ(p.parId()["Volet(5)"], R"(Button Volet(5) "Volet 5, ouvert" Alt+5 37,11 5x3 in Choix)");
+    // Completed by its partner, it no longer waits.
+    saisir(p, "c5 c2");
+    p.run();
+    EXPECT_EQ(p.parId()["Volet(5)"], R"(Button Volet(5) "Volet 5, fermé" Alt+5 disabled 37,11 5x3 in Choix)");
 }
 
 TEST(Lecteur, AMessageBoxIsADialogWithTheFocusOnItsOk) {
@@ -179,7 +184,9 @@ TEST(Lecteur, TheSentencesOfAGame) {
     Ecoute p;
     p.noterBoites();
     auto gestes = [](const char* g) { return [g](Ecoute& e) { saisir(e, g), e.run(); }; };
-    auto lancer = [](int d1, int d2) { return [d1, d2](Ecoute& e) { e.prochainLancer(d1, d2), saisir(e, "D"), e.run(); }; };
+    auto lancer = [](int d1, int d2) {
+        return [d1, d2](Ecoute& e) { e.prochainLancer(d1, d2), saisir(e, "D"), e.run(); };
+    };
     // clang-format off
     const Pas pas[] = {
         {"start", [](Ecoute& e) { commencer(e, Deux, 3, 4); },
@@ -225,10 +232,10 @@ TEST(Lecteur, TheComputersMovesAndWhoIsOut) {
         p.jeu.de2 = 4;
         lancers(p, {{1, 2}, {2, 3}});
         p.jeu.jeuOrdi();
-        EXPECT_EQ(p.dites(), (std::vector<std::string>{"L'ordinateur ferme les volets 6 et 1", "Joueur 2 : 1 et 2, total 3",
-                                                        "L'ordinateur ne peut plus jouer",
-                                                        "Fin du tour du joueur 2 : 7 points, score 7",
-                                                        "Au tour du joueur 1", "Joueur 1 : 2 et 3, total 5"}));
+        EXPECT_EQ(p.dites(), (std::vector<std::string>{
+                                 "L'ordinateur ferme les volets 6 et 1", "Joueur 2 : 1 et 2, total 3",
+                                 "L'ordinateur ne peut plus jouer", "Fin du tour du joueur 2 : 7 points, score 7",
+                                 "Au tour du joueur 1", "Joueur 1 : 2 et 3, total 5"}));
         p.f.etiNumJoueur.Caption = "2";
         ouvrir(p, "167");
         p.jeu.de1 = 3;
@@ -268,7 +275,8 @@ TEST(Lecteur, ListeningChangesNeitherPicturesNorTimings) {
         saisir(p, "D 9 3 S");
         p.runFor(30);
         std::string trace = p.text();
-        for (const auto& t : p.hl.tones) trace += std::to_string(t.startNs) + " " + std::to_string(t.frequencyHz) + "\n";
+        for (const auto& t : p.hl.tones)
+            trace += std::to_string(t.startNs) + " " + std::to_string(t.frequencyHz) + "\n";
         return trace + std::to_string(p.hl.presents());
     };
     EXPECT_EQ(jouer(true), jouer(false));

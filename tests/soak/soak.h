@@ -200,6 +200,7 @@ private:
         const int minute = hour == 23 && rnd(2) ? 59 : int(rnd(60));
         p_ = std::make_unique<Partie>(1990 + int(rnd(40)), 1 + int(rnd(12)), 1 + int(rnd(28)), hour, minute,
                                       int(rnd(60)));
+        p_->hl.listen(true);
         p_->hl.onStarved = [this](platform::Headless& h) { starved(h); };
         p_->hl.onTone = [this](const platform::Headless::Tone& t) {
             if (t.frequencyHz == 55) rollStarts();
@@ -297,6 +298,7 @@ private:
                 fail("an option button holds neither true nor false");
         }
         if (selected != 1) fail("not exactly one option button selected");
+        checkDescription();
         if (g.partieEnCours != 0 && g.partieEnCours != 1) fail("partieEnCours is " + std::to_string(g.partieEnCours));
         if (g.gagnant != 0) fail("gagnant left set between events");
         if (winnerBoxes_ > 1) fail("more than one winner's box for one event");
@@ -362,6 +364,34 @@ private:
         const std::string& sec = w.etiTempsS.Caption;
         if (sec.size() != 2 || sec[0] < '0' || sec[0] > '5' || sec[1] < '0' || sec[1] > '9')
             fail("elapsed seconds shown as '" + sec + "'");
+    }
+
+    // What a screen reader gets tells what the picture shows: the focus, the shutters' state,
+    // the cursor on the focused control's letter.
+    void checkDescription() {
+        const auto& d = p().hl.description;
+        if (!d) return;
+        if (menuShown()) {
+            if (d->modal < 0 || d->nodes[std::size_t(d->modal)].id != "ControlMenu") fail("the open menu not described");
+            return;
+        }
+        if (d->modal != -1) fail("a dialog or menu described while none is open");
+        Control* c = focus();
+        if ((d->focus >= 0) != (c != nullptr)) fail("the description's focus is not the window's");
+        if (c) {
+            const auto& n = d->nodes[std::size_t(d->focus)];
+            if (n.id != c->name + (c->Index ? "(" + std::to_string(c->Index) + ")" : ""))
+                fail("the description has the focus on " + n.id);
+            const int letter = c->accessKey() ? c->accessKey() : std::tolower(uint8_t(c->shownCaption()[0]));
+            if (!d->cursor || std::tolower(p().cell(d->cursor->x, d->cursor->y).ch) != letter)
+                fail("the reader's cursor is not on " + n.id + "'s letter");
+        }
+        for (const auto& n : d->nodes) {
+            if (n.id.rfind("Volet(", 0) != 0) continue;
+            const bool open = f().Volet(int16_t(n.id[6] - '0')).Enabled != 0;
+            if ((n.name.find("ouvert") != std::string::npos) != open || n.enabled != open)
+                fail(n.id + " described as '" + n.name + "'");
+        }
     }
 
     // A roll's frames click 55 Hz; nothing else does.

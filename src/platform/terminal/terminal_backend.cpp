@@ -71,6 +71,7 @@ struct TerminalBackend::State {
     std::string enter, leave;
 
     std::optional<Screen> last;
+    std::optional<Point> cursor;  // on the screen, where the focus is
     std::deque<InputEvent> ready;  // judged against the screen shown when they came
     struct Layout {
         bool fits = false;
@@ -88,7 +89,8 @@ struct TerminalBackend::State {
     // One update, in one write.
     void draw() {
         const auto [cols, rows] = size();
-        const terminal::Frame frame = terminal::Frame::of(last ? &*last : nullptr, cols, rows);
+        terminal::Frame frame = terminal::Frame::of(last ? &*last : nullptr, cols, rows);
+        if (frame.fits && cursor) frame.cursor = Point{cursor->x + frame.offX, cursor->y + frame.offY};
         layout = {frame.fits, frame.offX, frame.offY};
         std::string out = renderer.update(frame);
         if (!entered) {
@@ -252,6 +254,8 @@ std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
         s.pump(wait);
     }
 }
+
+void TerminalBackend::describe(const Description& d) { s_->cursor = d.cursor; }
 
 void TerminalBackend::tone(double frequencyHz, int64_t durationNs) {
     if (sink_) sink_(frequencyHz, durationNs);

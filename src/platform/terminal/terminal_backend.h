@@ -31,6 +31,9 @@ public:
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
     void tone(double frequencyHz, int64_t durationNs) override;
+    // Only for where the cursor goes: screen readers follow it.
+    bool wantsDescription() const override { return true; }
+    void describe(const Description& d) override;
 
     // Gives the terminal back as it was; the destructor does it too. Idempotent.
     void restore();

@@ -1,6 +1,7 @@
 // What the whole terminal is to show: the 80 x 25 screen in its middle on black,
 // or, while the terminal is smaller, the notice that asks for a larger one.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "platform/screen.h"
@@ -12,6 +13,8 @@ struct Frame {
     bool fits = false;     // the screen is shown
     int offX = 0, offY = 0;  // where its top-left cell lands
     std::vector<Cell> cells;
+    // Where the (hidden) cursor is left, for screen readers that follow it; nullopt: anywhere.
+    std::optional<Point> cursor;
 
     const Cell& at(int x, int y) const { return cells[std::size_t(y) * std::size_t(cols) + std::size_t(x)]; }
     Cell& at(int x, int y) { return cells[std::size_t(y) * std::size_t(cols) + std::size_t(x)]; }

@@ -16,7 +16,7 @@ from pathlib import Path
 from pagetest import board, browser, player
 
 SITE = browser.SITE
-SENT = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js", "loader.js",
+SENT = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "a11y.js", "page.js", "loader.js",
         "keys.js", "pointer.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
 
 # Notes when the picture is first complete (every row, the date line, the font) and

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """protocol.js, the page's half of what it shares with the program: platform::Key's
-numbers, and PageEvent's types and fields, read from the C++ headers, so that a change
-there reaches the page with the next build.
+numbers, PageEvent's types and fields, and the roles of a description's nodes and the kinds
+of sentence, read from the C++ headers, so that a change there reaches the page with the
+next build.
 
-    make_protocol.py INPUT_H PAGE_EVENT_H OUT
+    make_protocol.py INPUT_H PAGE_EVENT_H DESCRIPTION_H BACKEND_H OUT
 """
 import json
 import re
@@ -41,17 +42,19 @@ def fields(text, name):
     return out
 
 
-def protocol(input_h, page_event_h):
+def protocol(input_h, page_event_h, description_h, backend_h):
     return {"Key": enum(input_h, "Key"), "EventType": enum(page_event_h, "PageEventType"),
-            "eventFields": fields(page_event_h, "PageEvent")}
+            "eventFields": fields(page_event_h, "PageEvent"), "Role": enum(description_h, "Role"),
+            "Spoken": enum(backend_h, "Spoken")}
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
-    p = protocol(Path(sys.argv[1]).read_text(encoding="utf-8"), Path(sys.argv[2]).read_text(encoding="utf-8"))
-    Path(sys.argv[3]).write_text(
-        "// Written by make_protocol.py from platform::Key and PageEvent (page_event.h).\n"
+    p = protocol(*(Path(a).read_text(encoding="utf-8") for a in sys.argv[1:5]))
+    Path(sys.argv[5]).write_text(
+        "// Written by make_protocol.py from platform::Key, PageEvent (page_event.h), Description::Role\n"
+        "// and Backend::Spoken.\n"
         "'use strict';\nvar VanteloProtocol = Object.freeze(" + json.dumps(p, indent=1) + ");\n",
         encoding="utf-8")
 

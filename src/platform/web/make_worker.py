@@ -11,7 +11,7 @@ import sys
 from pathlib import Path
 
 # What the page fetches to play; the licence and the worker itself stay out.
-PAGE = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js",
+PAGE = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "a11y.js", "page.js",
         "loader.js", "keys.js", "pointer.js", "offline.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2",
         "manifest.webmanifest"]
 

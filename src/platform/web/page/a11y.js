@@ -81,13 +81,16 @@ var VanteloA11y = (function () {
     if (asText) {
       el.removeAttribute('role');
       el.removeAttribute('aria-label');
-      if (el.textContent !== n.name) el.textContent = n.name;
-      el.className = 'sr-text';
+      if (!el.vanteloSaid) {
+        el.vanteloSaid = document.createElement('span');
+        el.vanteloSaid.className = 'sr';
+        el.appendChild(el.vanteloSaid);
+      }
+      if (el.vanteloSaid.textContent !== n.name) el.vanteloSaid.textContent = n.name;
     } else {
       if (n.role === R.Frame) el.setAttribute('role', 'group');
       if (n.name) el.setAttribute('aria-label', n.name);
       else el.removeAttribute('aria-label');
-      el.className = '';
     }
     if (el.vanteloText) {
       el.vanteloText.textContent = n.text;

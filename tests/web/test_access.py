@@ -94,8 +94,8 @@ class Blind(case.PageTest):
     def start(self, mode):
         p = self.open()
         self.page.cdp("Runtime.evaluate", expression=HEAR)
-        focused = access.focused(self.driver)
-        self.assertEqual((focused.role, focused.name), ("button", "Commencer"))
+        self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "Commencer", 10),
+                        access.focused(self.driver))
         # Tab until the mode, then the arrows, as a reader hears the focus move.
         for _ in range(20):
             if access.focused(self.driver).role == "radio":

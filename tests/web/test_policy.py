@@ -1,7 +1,8 @@
 """The page under the policy that serve.py sends and the page declares: it loads, installs
 and plays without one refusal, and the policy is in force; its files come compressed."""
-import harness
-import webtest
+import unittest
+
+from pagetest import browser, case
 
 WATCH = """
 window.__refused = [];
@@ -10,7 +11,7 @@ document.addEventListener('securitypolicyviolation',
 """
 
 
-class Policy(webtest.PageTest):
+class Policy(case.PageTest):
     def refused(self):
         return self.driver.execute_script("return window.__refused")
 
@@ -19,14 +20,18 @@ class Policy(webtest.PageTest):
         try:
             p = self.open()
             p.key("Enter")
-            p.wait(harness.in_game, 10, "the game")
             p.wait_roll_over()
-            self.assertTrue(harness.wait_until(lambda: harness.controlled(self.driver), 20), "no worker")
+            self.assertTrue(browser.wait_until(lambda: browser.controlled(self.driver), 20), "no worker")
             self.assertEqual(self.page.cdp("Page.getAppManifest")["errors"], [])
             self.assertTrue(self.driver.execute_script(
                 "return document.fonts.check('16px \"VANTELO Mono\"') && "
                 "[...document.fonts].some(f => f.family.includes('VANTELO') && f.status === 'loaded')"))
             self.assertEqual(self.refused(), [])
+            # Nor an inline script or a style attribute in the page as it is served.
+            html = (case.SITE / "index.html").read_text(encoding="utf-8")
+            self.assertNotRegex(html, r"<script(?![^>]*\bsrc=)[^>]*>")
+            self.assertNotRegex(html, r"\sstyle=")
+            self.assertNotRegex(html, r"\son[a-z]+=")
 
             sizes = self.driver.execute_script("""
                 const out = {};
@@ -40,11 +45,11 @@ class Policy(webtest.PageTest):
 
             # What the page does not need is refused: an inline style, here.
             self.driver.execute_script("document.body.insertAdjacentHTML('beforeend', '<i style=\"color: red\"></i>')")
-            self.assertTrue(harness.wait_until(lambda: self.refused(), 5))
+            self.assertTrue(browser.wait_until(lambda: self.refused(), 5))
             self.assertTrue(self.refused()[0].startswith("style-src"), self.refused())
         finally:
             self.page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

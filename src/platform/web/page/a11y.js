@@ -193,10 +193,7 @@ var VanteloA11y = (function () {
     focus = d.focus;
     modal = d.modal;
     layout(changed);
-    if (focus >= 0 && VanteloPage.running()) {
-      var el = elements[nodes[focus].id];
-      if (el && document.activeElement !== el) el.focus({preventScroll: true});
-    }
+    refocus();
   }
 
   // The live region reads each new sentence once; a box's text is read as it takes the focus.
@@ -212,6 +209,21 @@ var VanteloA11y = (function () {
   function end() {
     layer.hidden = true;
   }
+
+  function refocus() {
+    if (focus >= 0 && nodes[focus] && VanteloPage.running()) {
+      var el = elements[nodes[focus].id];
+      if (el && document.activeElement !== el) el.focus({preventScroll: true});
+    }
+  }
+
+  // The page shows itself whole: once the screen has its rows, its font and its size, so that
+  // nothing seen moves as it comes up (a hidden element neither shifts nor takes the focus).
+  (document.fonts ? document.fonts.ready : Promise.resolve()).then(function () {
+    document.getElementById('game').classList.add('up');
+    cover();
+    refocus();
+  });
 
   return {describe: describe, say: say, end: end};
 })();

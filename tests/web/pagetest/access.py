@@ -36,7 +36,8 @@ def find(driver, role, name):
 
 
 def focused(driver):
-    return next((n for n in tree(driver) if n.props.get("focused")), None)
+    """The node with the focus (the document says it has it too while one of its own has)."""
+    return next((n for n in reversed(tree(driver)) if n.props.get("focused")), None)
 
 
 def said(driver):

@@ -85,11 +85,17 @@ class Blind(case.PageTest):
                 self.assertEqual(self.shutters()[k], True)
                 node = self.press("button", f"Volet {k}, ouvert")
                 self.assertEqual(node.props.get("keyshortcuts"), f"Alt+{k}")
-            self.assertTrue(browser.wait_until(lambda: all(not self.shutters()[k] for k in pair), 10),
-                            f"shutters {pair} still open: {self.shutters()}")
+            # All nine closed ends the game at once: the box is then all there is.
+            box = lambda: access.find(self.driver, "alertdialog", "")
             self.assertTrue(browser.wait_until(
-                lambda: not access.find(self.driver, "button", "Dés").props.get("disabled"), 10))
-            self.press("button", "Dés")
+                lambda: box() or all(self.shutters().get(k) is False for k in pair), 10),
+                f"shutters {pair} still open: {self.shutters()}")
+            if box():
+                continue
+            self.assertTrue(browser.wait_until(
+                lambda: box() or not access.find(self.driver, "button", "Dés").props.get("disabled"), 10))
+            if not box():
+                self.press("button", "Dés")
         return None, played_by_computer
 
     def start(self, mode):

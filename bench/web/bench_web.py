@@ -123,7 +123,7 @@ def main():
         driver = browser.chromium(1280, 800)
         try:
             page = player.Page(driver, base)
-            browser = driver.service.process.pid
+            browser_pid = driver.service.process.pid
             # Every load from the server, none from the cache.
             page.cdp("Network.enable")
             page.cdp("Network.setCacheDisabled", cacheDisabled=True)
@@ -146,7 +146,7 @@ def main():
             page.open()
             page.cdp("Performance.enable", timeDomain="timeTicks")
             time.sleep(1)
-            with Meter(page, browser) as idle:
+            with Meter(page, browser_pid) as idle:
                 time.sleep(args.idle)
             print(idle.report("while idle, clock ticking", 1))
 
@@ -164,7 +164,7 @@ def main():
                   focused = now;
                 }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
             rolls = lambda: driver.execute_script("return window.__rolls")
-            with Meter(page, browser) as rolling:
+            with Meter(page, browser_pid) as rolling:
                 # Two players who end every turn at once.
                 for i in range(args.rolls):
                     if i == 0:

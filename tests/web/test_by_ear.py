@@ -128,6 +128,26 @@ class Blind(case.PageTest):
         self.page.key("Enter")
         self.assertTrue(browser.wait_until(lambda: access.find(self.driver, "button", "Commencer"), 10))
 
+    def test_a_readers_activate_presses_the_control(self):
+        """"A propos" opens its boxes, each "OK" goes on to the next, and the focus comes back."""
+        self.open()
+        access.activate(self.driver, access.find(self.driver, "button", "A propos"))
+        texts = []
+        for _ in range(5):
+            box = browser.wait_until(lambda: access.find(self.driver, "alertdialog", ""), 5)
+            if not box:
+                break
+            texts.append(self.driver.execute_script(
+                "return document.getElementById(arguments[0]).textContent", box.props["describedby"]))
+            self.assertEqual(access.focused(self.driver).name, "OK")
+            access.activate(self.driver, access.find(self.driver, "button", "OK"))
+            browser.wait_until(lambda: (b := access.find(self.driver, "alertdialog", "")) is None or
+                               self.driver.execute_script("return document.getElementById(arguments[0]).textContent",
+                                                          b.props["describedby"]) != texts[-1], 5)
+        self.assertGreaterEqual(len(texts), 1)
+        self.assertLess(len(texts), 5, texts)
+        self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "A propos", 5))
+
     def test_against_the_computer_by_ear(self):
         self.start("VS ordi")
         winner, computer = self.play(True, time.monotonic() + 150)

@@ -35,6 +35,14 @@ def find(driver, role, name):
     return next((n for n in tree(driver) if n.role == role and n.name.startswith(name)), None)
 
 
+def activate(driver, node):
+    """What a screen reader does on its "activate" (Enter in browse mode, a double tap): a
+    click on the element itself, not on a place of the screen."""
+    obj = driver.execute_cdp_cmd("DOM.resolveNode", {"backendNodeId": node.backend})["object"]
+    driver.execute_cdp_cmd("Runtime.callFunctionOn", {"objectId": obj["objectId"],
+                                                      "functionDeclaration": "function () { this.click(); }"})
+
+
 def focused(driver):
     """The node with the focus (the document says it has it too while one of its own has)."""
     return next((n for n in reversed(tree(driver)) if n.props.get("focused")), None)

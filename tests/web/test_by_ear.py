@@ -117,7 +117,7 @@ class Blind(case.PageTest):
 
     def test_a_game_of_two_played_by_ear(self):
         self.start("2 joueurs")
-        winner, _ = self.play(False, time.monotonic() + 200)
+        winner, _ = self.play(False, time.monotonic() + 100)
         self.assertRegex(winner or "", r"Le gagnant est le joueur \d !")
         heard = self.heard()
         self.assertIn("Nouvelle partie, 2 joueurs", heard)
@@ -150,7 +150,7 @@ class Blind(case.PageTest):
 
     def test_against_the_computer_by_ear(self):
         self.start("VS ordi")
-        winner, computer = self.play(True, time.monotonic() + 150)
+        winner, computer = self.play(True, time.monotonic() + 120)
         self.assertTrue(computer or winner, self.heard())
         self.assertTrue(any(s.startswith("L'ordinateur") or s.startswith("Au tour de l'ordinateur")
                             for s in self.heard()), self.heard())

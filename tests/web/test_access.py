@@ -74,10 +74,13 @@ class Checked(case.PageTest):
                 self.assertNotEqual(closed, live, colours)
                 self.assertNotEqual(colours["Dés"], colours["Quitter"], colours)
                 if "forced_colors" in features:
-                    outline = self.driver.execute_script(
-                        "const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineColor]")
-                    self.assertEqual(outline[0], "solid")
-                    self.assertEqual(outline[1], self.driver.execute_script(SYSTEM, "Highlight"))
+                    highlight = self.driver.execute_script(SYSTEM, "Highlight")
+                    for what, el in (("the focus", "document.activeElement"),
+                                     ("the current player", "document.getElementById('a11y-etiNumJoueur')")):
+                        with self.subTest(what):
+                            outline = self.driver.execute_script(
+                                f"const s = getComputedStyle({el}); return [s.outlineStyle, s.outlineColor]")
+                            self.assertEqual(outline, ["solid", highlight])
 
 
 # The computed colour of the caption's cell of each button, found by its element's rect.

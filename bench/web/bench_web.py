@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """What the page costs in a browser: bytes sent, page load to first complete picture in
-headless Chromium, and CPU while idle with the clock ticking and while the dice roll.
+headless Chromium and how much the page moves meanwhile, and CPU while idle with the
+clock ticking and while the dice roll.
 
     scripts/web --run bench/web/bench_web.py [--loads N] [--idle SECONDS] [--rolls N]
 
@@ -18,6 +19,12 @@ from pagetest import board, browser, player
 make_worker = browser.build_tool("make_worker")
 
 SITE = browser.SITE
+# The layout shifts of a load, as Chromium scores them.
+SHIFTS = """
+window.__shift = 0;
+new PerformanceObserver(list => { for (const e of list.getEntries()) window.__shift += e.value; })
+  .observe({type: 'layout-shift', buffered: true});
+"""
 
 def tree_cpu(root):
     """User + system seconds of a process and each of its descendants, from /proc."""
@@ -129,16 +136,22 @@ def main():
             page.cdp("Network.enable")
             page.cdp("Network.setCacheDisabled", cacheDisabled=True)
             script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=board.FIRST_PICTURE_JS)["identifier"]
-            times = []
+            shift_script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=SHIFTS)["identifier"]
+            times, shifts = [], []
             for _ in range(args.loads):
                 driver.get(base)
                 got = browser.wait_until(lambda: driver.execute_script("return window.__painted"), 20)
                 if not got:
                     sys.exit("bench_web: the picture never came:\n" + page.screen().dump())
                 times.append(got)
+                time.sleep(0.3)
+                shifts.append(driver.execute_script("return window.__shift"))
             page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+            page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=shift_script)
             print(f"page load to first complete picture: median {statistics.median(times):.0f} ms "
                   f"(min {min(times):.0f}, max {max(times):.0f} over {len(times)} loads, cache off; target 300 ms)")
+            print(f"layout shift of a load: max {max(shifts):.3f}, {sum(s > 0 for s in shifts)} of {len(shifts)} "
+                  "loads with any (target 0)")
 
             page.open()
             page.cdp("Performance.enable", timeDomain="timeTicks")

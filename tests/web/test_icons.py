@@ -28,7 +28,8 @@ def dark_blobs(image):
                 if n in dark and n not in seen:
                     seen.add(n)
                     stack.append(n)
-        frame = any(x in (0, 1, w - 1, w - 2) or y in (0, 1, h - 1, h - 2) for x, y in region)
+        edge = w // 8  # the frame lies within an eighth of the side from the border
+        frame = any(min(x, y, w - 1 - x, h - 1 - y) < edge for x, y in region)
         blobs += not frame
     return blobs
 
@@ -39,6 +40,8 @@ class SmallIcons(unittest.TestCase):
             with self.subTest(name), Image.open(SITE / name) as image:
                 self.assertEqual(image.size, (side, side))
                 self.assertEqual(dark_blobs(image), 5)
+                # On the window's red of the default palette, not another palette's.
+                self.assertEqual(image.convert("RGB").getpixel((0, 0)), (0xAA, 0x00, 0x00))
 
     def test_the_page_links_them_by_size(self):
         html = (SITE / "index.html").read_text(encoding="utf-8")

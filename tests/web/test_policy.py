@@ -28,6 +28,11 @@ class Policy(case.PageTest):
                 "return document.fonts.check('16px \"VANTELO Mono\"') && "
                 "[...document.fonts].some(f => f.family.includes('VANTELO') && f.status === 'loaded')"))
             self.assertEqual(self.refused(), [])
+            # Nor an inline script or a style attribute in the page as it is served.
+            html = (case.SITE / "index.html").read_text(encoding="utf-8")
+            self.assertNotRegex(html, r"<script(?![^>]*\bsrc=)[^>]*>")
+            self.assertNotRegex(html, r"\sstyle=")
+            self.assertNotRegex(html, r"\son[a-z]+=")
 
             sizes = self.driver.execute_script("""
                 const out = {};

@@ -33,6 +33,13 @@ mergeInto(LibraryManager.library, {
   vt_row: function (y, text, attrs) {
     VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + 80));
   },
+  // What the screen shows as controls, as JSON (web_backend.cpp); only the nodes that changed.
+  vt_describe: function (json) {
+    VanteloPage.describe(JSON.parse(UTF8ToString(json)));
+  },
+  vt_say: function (text, kind) {
+    VanteloPage.say(UTF8ToString(text), kind);
+  },
   vt_tone: function (hz, ms) {
     VanteloPage.tone(hz, ms);
   },

@@ -38,8 +38,11 @@ class Die:
     its pips and the window around it."""
 
     def __init__(self, table, palette):
-        colours = {int(n): tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
-                   for n, h in re.findall(r"--c(\d+):\s*#([0-9A-Fa-f]{6})", palette)}
+        # The default palette, the first of the stylesheet's: later ones are for those who ask
+        # for more contrast.
+        colours = {}
+        for n, h in re.findall(r"--c(\d+):\s*#([0-9A-Fa-f]{6})", palette):
+            colours.setdefault(int(n), tuple(int(h[i:i + 2], 16) for i in (0, 2, 4)))
         rows = {}
         for name, inside, left, top, width, height, caption, visible, back, fore in TABLE_ROW.findall(table):
             rows.setdefault(name, []).append(dict(inside=inside, left=int(left), top=int(top), width=int(width),

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """protocol.js, the page's half of what it shares with the program: platform::Key's
-numbers, PageEvent's types and fields, what ends a wait (PageWake) and the keyboard
-buffer's size and beep (KeyBuffer), read from the C++ headers, so that a change there
-reaches the page with the next build.
+numbers, PageEvent's types and fields, what ends a wait (PageWake), the keyboard buffer's
+size and beep (KeyBuffer), and the roles of a description's nodes and the kinds of sentence,
+read from the C++ headers, so that a change there reaches the page with the next build.
 
-    make_protocol.py INPUT_H PAGE_EVENT_H KEY_BUFFER_H OUT
+    make_protocol.py INPUT_H PAGE_EVENT_H KEY_BUFFER_H DESCRIPTION_H BACKEND_H OUT
 """
 import json
 import re
@@ -50,21 +50,22 @@ def constant(text, name):
     return float(m.group(1).replace("'", ""))
 
 
-def protocol(input_h, page_event_h, key_buffer_h):
+def protocol(input_h, page_event_h, key_buffer_h, description_h, backend_h):
     return {"Key": enum(input_h, "Key"), "EventType": enum(page_event_h, "PageEventType"),
             "eventFields": fields(page_event_h, "PageEvent"), "Wake": enum(page_event_h, "PageWake"),
             "keyBuffer": {"capacity": int(constant(key_buffer_h, "kCapacity")),
                           "beepHz": constant(key_buffer_h, "kBeepHz"),
-                          "beepMs": constant(key_buffer_h, "kBeepNs") / 1e6}}
+                          "beepMs": constant(key_buffer_h, "kBeepNs") / 1e6},
+            "Role": enum(description_h, "Role"), "Spoken": enum(backend_h, "Spoken")}
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 7:
         sys.exit(__doc__)
-    p = protocol(*(Path(a).read_text(encoding="utf-8") for a in sys.argv[1:4]))
-    Path(sys.argv[4]).write_text(
-        "// Written by make_protocol.py from platform::Key, PageEvent, PageWake (page_event.h)\n"
-        "// and KeyBuffer (key_buffer.h).\n"
+    p = protocol(*(Path(a).read_text(encoding="utf-8") for a in sys.argv[1:6]))
+    Path(sys.argv[6]).write_text(
+        "// Written by make_protocol.py from platform::Key, PageEvent, PageWake (page_event.h),\n"
+        "// KeyBuffer (key_buffer.h), Description::Role and Backend::Spoken.\n"
         "'use strict';\nvar VanteloProtocol = Object.freeze(" + json.dumps(p, indent=1) + ");\n",
         encoding="utf-8")
 

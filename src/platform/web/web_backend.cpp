@@ -19,6 +19,8 @@ int vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(platform::PageEvent* event);
 void vt_row(int y, const char* utf8, const uint8_t* attrs);
 void vt_tone(double hz, double ms);
+void vt_describe(const char* json);
+void vt_say(const char* utf8, int kind);
 }
 
 namespace platform {
@@ -64,6 +66,55 @@ std::optional<InputEvent> decode(const PageEvent& e) {
         return InputEvent::of(m);
     }
     return std::nullopt;
+}
+
+void appendJsonText(std::string& out, const Text& cp850) {
+    out += '"';
+    for (char c : toUtf8(cp850)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (b < 0x20) {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// One node as the page reads it: the names are Description::Node's, its rect spread out.
+std::string nodeJson(const Description::Node& n) {
+    std::string out = "{\"role\":" + std::to_string(int(n.role)) + ",\"id\":";
+    appendJsonText(out, Text(n.id));
+    out += ",\"name\":";
+    appendJsonText(out, n.name);
+    out += ",\"text\":";
+    appendJsonText(out, n.text);
+    out += ",\"accessKey\":";
+    appendJsonText(out, n.accessKey ? Text(1, char(n.accessKey)) : Text());
+    out += ",\"enabled\":" + std::string(n.enabled ? "true" : "false");
+    out += ",\"selected\":" + std::string(n.selected ? "true" : "false");
+    out += ",\"focused\":" + std::string(n.focused ? "true" : "false");
+    out += ",\"x\":" + std::to_string(n.rect.x) + ",\"y\":" + std::to_string(n.rect.y) +
+           ",\"w\":" + std::to_string(n.rect.w) + ",\"h\":" + std::to_string(n.rect.h);
+    out += ",\"parent\":" + std::to_string(n.parent) + "}";
+    return out;
+}
+
+bool same(const Description::Node& a, const Description::Node& b) {
+    return a.role == b.role && a.id == b.id && a.name == b.name && a.text == b.text && a.accessKey == b.accessKey &&
+           a.enabled == b.enabled && a.selected == b.selected && a.focused == b.focused && a.rect == b.rect &&
+           a.parent == b.parent;
+}
+
+bool same(const Description& a, const Description& b) {
+    return a.focus == b.focus && a.modal == b.modal && a.nodes.size() == b.nodes.size() &&
+           std::equal(a.nodes.begin(), a.nodes.end(), b.nodes.begin(),
+                      [](const Description::Node& x, const Description::Node& y) { return same(x, y); });
 }
 
 }  // namespace
@@ -126,5 +177,32 @@ void WebBackend::presentDesktop() {
 }
 
 void WebBackend::tone(double frequencyHz, int64_t durationNs) { vt_tone(frequencyHz, double(durationNs) / 1e6); }
+
+}  // namespace platform
+
+namespace platform {
+
+// The page keeps the nodes it was given: it gets how many there are now and only those that
+// changed, and nothing at all for the same description again (a roll repeats it some forty times).
+void WebBackend::describe(const Description& what) {
+    if (described_ && same(*described_, what)) return;
+    std::string json = "{\"count\":" + std::to_string(what.nodes.size()) + ",\"focus\":" + std::to_string(what.focus) +
+                       ",\"modal\":" + std::to_string(what.modal) + ",\"nodes\":{";
+    nodesSent_.resize(what.nodes.size());
+    bool first = true;
+    for (std::size_t i = 0; i < what.nodes.size(); ++i) {
+        std::string node = nodeJson(what.nodes[i]);
+        if (node == nodesSent_[i]) continue;
+        if (!first) json += ',';
+        first = false;
+        json += '"' + std::to_string(i) + "\":" + node;
+        nodesSent_[i] = std::move(node);
+    }
+    json += "}}";
+    vt_describe(json.c_str());
+    described_ = what;
+}
+
+void WebBackend::announce(const Text& sentence, Spoken kind) { vt_say(toUtf8(sentence).c_str(), int(kind)); }
 
 }  // namespace platform

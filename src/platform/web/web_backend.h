@@ -1,11 +1,13 @@
 // The browser as the device: the page's rows of text, its keys and mouse, WebAudio,
 // and the browser's local time. Waits hand the thread back to the browser (Asyncify);
-// the page's break key ends the program from any of them.
+// the page's break key ends the program from any of them. For screen readers the page
+// also gets what the screen shows, told as controls, and the sentences that say what happens.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -20,6 +22,9 @@ public:
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
     void tone(double frequencyHz, int64_t durationNs) override;
+    bool wantsDescription() const override { return true; }
+    void describe(const Description& what) override;
+    void announce(const Text& sentence, Spoken kind) override;
 
     // The screen with every window gone, as the program leaves it.
     void presentDesktop();
@@ -27,6 +32,8 @@ public:
 private:
     std::array<std::string, 256> glyphs_;  // UTF-8 of each byte's glyph
     std::optional<Screen> shown_;
+    std::optional<Description> described_;
+    std::vector<std::string> nodesSent_;  // each node as the page last got it
 };
 
 }  // namespace platform

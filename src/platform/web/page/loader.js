@@ -3,6 +3,9 @@
 'use strict';
 
 window.addEventListener('error', function (e) {
+  // A size observer whose work moved what it watches is told again at the next frame: the
+  // browser's notice of it is no failure.
+  if (/^ResizeObserver loop/.test(e.message || '')) return;
   if (VanteloPage.running()) VanteloPage.failed(e.message || String(e.error));
 });
 window.addEventListener('unhandledrejection', function (e) {

@@ -34,6 +34,7 @@ var VanteloPage = (function () {
 
   function over(text, failure) {
     VanteloRows.flush();
+    VanteloA11y.end();
     running = false;
     if (pending) clearTimeout(pending.timer);
     pending = null;
@@ -88,6 +89,8 @@ var VanteloPage = (function () {
     },
     row: VanteloRows.later,
     tone: VanteloSound.tone,
+    describe: VanteloA11y.describe,
+    say: VanteloA11y.say,
     ended: function () {
       over('La partie est terminée.', false);
     },

@@ -1,0 +1,160 @@
+"""A whole game played through the accessibility tree alone, as a blind player does: the
+buttons found by role and name, each roll's result read from the live region, the shutters
+closed by their names, the winner read from the box; against the computer until it has
+played."""
+import re
+import time
+import unittest
+
+from pagetest import access, browser, case
+
+ROLL = re.compile(r"Joueur (\d) : (\d) et (\d), total (\d+)")
+# Every sentence the live region is given, kept as it comes (the region keeps only the last few).
+HEAR = """
+window.__heard = [];
+const region = document.querySelector('[aria-live]');
+new MutationObserver(ms => { for (const m of ms) for (const n of m.addedNodes) __heard.push(n.textContent); })
+  .observe(region, {childList: true});
+"""
+
+
+def shortcut(node):
+    """The key of a node's aria-keyshortcuts ("Alt+S" -> "s")."""
+    return node.props["keyshortcuts"].split("+")[-1].lower()
+
+
+class Blind(case.PageTest):
+    """Only the tree, its names and states, and keys: never a cell."""
+
+    def heard(self):
+        return self.driver.execute_script("return window.__heard")
+
+    def press(self, role, name):
+        node = access.find(self.driver, role, name)
+        self.assertIsNotNone(node, f"no {role} {name!r}: {access.tree(self.driver)}")
+        self.assertFalse(node.props.get("disabled"), node)
+        self.page.alt(shortcut(node))
+        return node
+
+    def next_roll(self, seen, timeout=60):
+        """The next roll's sentence after the first `seen` ones, or the box that ended the game."""
+        def news():
+            heard = self.heard()
+            rolls = [m for m in map(ROLL.fullmatch, heard[seen:]) if m]
+            box = access.find(self.driver, "alertdialog", "")
+            return (rolls[0], len(heard) - len(heard[seen:]) + heard[seen:].index(rolls[0].group(0)) + 1) if rolls \
+                else ("box", box) if box else None
+        got = browser.wait_until(news, timeout)
+        self.assertTrue(got, f"no roll and no box after {self.heard()[seen:]}")
+        return got
+
+    def shutters(self):
+        """{number: open} as the shutters' names tell."""
+        out = {}
+        for n in access.tree(self.driver):
+            m = re.match(r"Volet (\d), (ouvert|fermé)", n.name) if n.role == "button" else None
+            if m:
+                out[int(m.group(1))] = m.group(2) == "ouvert"
+        return out
+
+    def choose(self, total):
+        """One open shutter of `total`, or two that make it; None when none fits."""
+        open_ = [k for k, o in self.shutters().items() if o]
+        if total in open_:
+            return [total]
+        return next(([a, total - a] for a in sorted(open_, reverse=True)
+                     if total - a in open_ and total - a != a), None)
+
+    def play(self, ordi, deadline):
+        """Player 1 closes what fits; the others end their turns. Returns the last box's text."""
+        seen, played_by_computer = 0, False
+        while time.monotonic() < deadline:
+            what, detail = self.next_roll(seen)
+            if what == "box":
+                return detail.name, played_by_computer
+            seen = detail
+            player, total = int(what.group(1)), int(what.group(4))
+            if ordi and player == 2:
+                played_by_computer = True
+                continue  # the computer plays on alone; its sentences come as it does
+            pair = self.choose(total) if player == 1 else None
+            if not pair:
+                self.press("button", "Suivant")
+                continue
+            for k in pair:
+                self.assertEqual(self.shutters()[k], True)
+                node = self.press("button", f"Volet {k}, ouvert")
+                self.assertEqual(node.props.get("keyshortcuts"), f"Alt+{k}")
+            # All nine closed ends the game at once: the box is then all there is.
+            box = lambda: access.find(self.driver, "alertdialog", "")
+            self.assertTrue(browser.wait_until(
+                lambda: box() or all(self.shutters().get(k) is False for k in pair), 10),
+                f"shutters {pair} still open: {self.shutters()}")
+            if box():
+                continue
+            self.assertTrue(browser.wait_until(
+                lambda: box() or not access.find(self.driver, "button", "Dés").props.get("disabled"), 10))
+            if not box():
+                self.press("button", "Dés")
+        return None, played_by_computer
+
+    def start(self, mode):
+        p = self.open()
+        self.page.cdp("Runtime.evaluate", expression=HEAR)
+        self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "Commencer", 10),
+                        access.focused(self.driver))
+        # Tab until the mode, then the arrows, as a reader hears the focus move.
+        for _ in range(20):
+            if access.focused(self.driver).role == "radio":
+                break
+            p.key("Tab")
+            time.sleep(0.1)
+        self.assertEqual(access.focused(self.driver).name, "VS ordi")
+        while access.focused(self.driver).name != mode:
+            p.key("Right")
+            self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).props.get("checked") == "true", 5))
+        self.press("button", "Commencer")
+
+    def test_a_game_of_two_played_by_ear(self):
+        self.start("2 joueurs")
+        winner, _ = self.play(False, time.monotonic() + 100)
+        self.assertRegex(winner or "", r"Le gagnant est le joueur \d !")
+        heard = self.heard()
+        self.assertIn("Nouvelle partie, 2 joueurs", heard)
+        self.assertTrue(any(s.startswith("Fin du tour du joueur 2") for s in heard), heard)
+        # The box takes the focus on its OK; Enter closes it and the board is ready again.
+        focused = access.focused(self.driver)
+        self.assertEqual((focused.role, focused.name), ("button", "OK"))
+        self.page.key("Enter")
+        self.assertTrue(browser.wait_until(lambda: access.find(self.driver, "button", "Commencer"), 10))
+
+    def test_a_readers_activate_presses_the_control(self):
+        """"A propos" opens its boxes, each "OK" goes on to the next, and the focus comes back."""
+        self.open()
+        access.activate(self.driver, access.find(self.driver, "button", "A propos"))
+        texts = []
+        for _ in range(5):
+            box = browser.wait_until(lambda: access.find(self.driver, "alertdialog", ""), 5)
+            if not box:
+                break
+            texts.append(self.driver.execute_script(
+                "return document.getElementById(arguments[0]).textContent", box.props["describedby"]))
+            self.assertEqual(access.focused(self.driver).name, "OK")
+            access.activate(self.driver, access.find(self.driver, "button", "OK"))
+            browser.wait_until(lambda: (b := access.find(self.driver, "alertdialog", "")) is None or
+                               self.driver.execute_script("return document.getElementById(arguments[0]).textContent",
+                                                          b.props["describedby"]) != texts[-1], 5)
+        self.assertGreaterEqual(len(texts), 1)
+        self.assertLess(len(texts), 5, texts)
+        self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "A propos", 5))
+
+    def test_against_the_computer_by_ear(self):
+        self.start("VS ordi")
+        winner, computer = self.play(True, time.monotonic() + 120)
+        self.assertTrue(computer or winner, self.heard())
+        self.assertTrue(any(s.startswith("L'ordinateur") or s.startswith("Au tour de l'ordinateur")
+                            for s in self.heard()), self.heard())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page played offline in Debian's headless Chromium: time from a reload with the network
-gone (and the server stopped) to the first complete picture, against the same reload online;
+gone (and the server stopped) to the first complete picture, against the same reload online
+and on slow 4G (where the worker asks the network for its version file only: one round trip);
 and what the service worker keeps, which should be the page's own files and nothing else.
 
     bench_offline.py [SITE]     SITE: the built site (default build/web/site)
@@ -13,10 +14,14 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
 sys.path.insert(0, str(ROOT / "src" / "platform" / "web"))
+import faults  # noqa: E402
 import harness  # noqa: E402
 import make_worker  # noqa: E402
 
 RELOADS = 10
+# DevTools' slow 4G: 150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up. Chromium's emulation
+# leaves out what the service worker fetches, so the server waits the round trip itself.
+SLOW_4G = {"offline": False, "latency": 150, "downloadThroughput": 1_600_000 / 8, "uploadThroughput": 750_000 / 8}
 
 # The time of the first complete picture (the date line is painted last) and of the frame
 # that shows it, from the start of the navigation.
@@ -54,7 +59,7 @@ def main():
     site = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build" / "web" / "site"
     if not (site / "sw.js").exists():
         sys.exit(f"bench_offline.py: no browser build in {site} (scripts/web --build)")
-    server = harness.Server(site)
+    server = faults.FaultyServer(site)
     base = server.up()
     driver = harness.chromium()
     try:
@@ -62,14 +67,25 @@ def main():
         driver.get(base)
         if not harness.wait_until(lambda: harness.controlled(driver), 20):
             sys.exit("bench_offline.py: the service worker never took the page")
-        files = make_worker.page_files(site)
+        files = make_worker.page_files(site) + ["version.json"]
 
         def installed():
             c = harness.kept(driver)
-            return c if isinstance(c, dict) and any(len(f) == len(files) for f in c.values()) else None
+            if not isinstance(c, dict):
+                return None
+            c = {name: kept for name, kept in c.items() if name.startswith("vantelo-")}
+            return c if any(sorted(f) == sorted(files) for f in c.values()) else None
 
         kept = harness.wait_until(installed, 20)
         online = reloads(driver, RELOADS)
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", SLOW_4G)
+        server.latency = SLOW_4G["latency"] / 1000
+        server.forget()
+        slow = reloads(driver, RELOADS)
+        asked = len(server.requests) / RELOADS
+        server.latency = 0
+        harness.network(driver, online=True)
         server.down()
         harness.network(driver, online=False)
         time.sleep(0.2)
@@ -80,6 +96,9 @@ def main():
     line("first picture after an offline reload", offline[0])
     line("  (complete in the page, before its frame)", offline[1])
     line("first picture after an online reload, for comparison", online[0])
+    line(f"first picture after a reload on slow 4G ({SLOW_4G['latency']} ms round trip, target "
+         f"{SLOW_4G['latency'] + 100} ms)", slow[0])
+    print(f"  requests to the server a reload: {asked:.1f} (the version file; now and then the browser checks sw.js)")
     caches = kept or {}
     entries = {name: size for c in caches.values() for name, size in c.items()}
     print(f"kept by the service worker: {len(caches)} cache(s), {len(entries)} files, "

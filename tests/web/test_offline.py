@@ -41,13 +41,16 @@ class Offline(unittest.TestCase):
     def kept(self, after=None):
         """Until the worker controls the page and keeps the whole build, in one cache (not
         `after`'s); the caches."""
-        files = make_worker.page_files(self.site)
+        files = make_worker.page_files(self.site) + ["version.json"]
 
         def whole():
             if not harness.controlled(self.driver):
                 return None
             c = self.caches()
-            ok = isinstance(c, dict) and len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
+            if not isinstance(c, dict):
+                return None
+            c = {name: kept for name, kept in c.items() if name.startswith("vantelo-")}
+            ok = len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
             return c if ok else None
 
         got = harness.wait_until(whole, 20)

@@ -1,0 +1,146 @@
+"""A page kept by its service worker always runs one build whole, whatever the network does
+while the server moves from one build to the next: two real builds whose programs differ in
+their wasm's imports (a mixture of the two stops at once), served by the project's server
+with the new build's files slow, failing or hung; a repeat visit asks the network for one
+small file; a cache lost under the page comes back."""
+import shutil
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import faults
+import harness
+import webtest
+
+sys.path.insert(0, str(webtest.ROOT / "src" / "platform" / "web"))
+import make_worker  # noqa: E402  (what the build runs)
+
+TEMPLATE = webtest.ROOT / "src" / "platform" / "web" / "page" / "sw.js.in"
+NEXT = webtest.SITE.parent / "site-next"
+
+# Which build the page runs: page.js says its letter; only the second program has the
+# stack check's handler.
+WHICH = """return [window.vanteloBuild || null, typeof ___handle_stack_overflow === 'function']"""
+
+
+def marked_copy(site, letter):
+    """The build in a folder of its own, its page.js saying `letter`."""
+    folder = Path(tempfile.mkdtemp(prefix=f"vantelo-build-{letter}-"))
+    shutil.copytree(site, folder, dirs_exist_ok=True)
+    with open(folder / "page.js", "a", encoding="utf-8") as f:
+        f.write(f"\nwindow.vanteloBuild = '{letter}';\n")
+    make_worker.write(folder, TEMPLATE)
+    return folder
+
+
+class Builds(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not (NEXT / "sw.js").exists():
+            raise unittest.SkipTest(f"no second browser build in {NEXT} (scripts/test builds it)")
+        cls.a = marked_copy(webtest.SITE, "A")
+        cls.b = marked_copy(NEXT, "B")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.a, ignore_errors=True)
+        shutil.rmtree(cls.b, ignore_errors=True)
+
+    def setUp(self):
+        # A new profile each time: nothing kept from the test before.
+        self.driver = harness.chromium()
+        self.server = faults.FaultyServer(self.a)
+        self.page = harness.Page(self.driver, self.server.up())
+
+    def tearDown(self):
+        harness.network(self.driver, online=True)
+        harness.quit(self.driver)
+        self.server.down()
+
+    def builds(self):
+        """{cache: {file: size}} of the kept builds (the record of pages left out)."""
+        c = harness.kept(self.driver)
+        self.assertIsInstance(c, dict, c)
+        return {name: files for name, files in c.items() if name.startswith("vantelo-")}
+
+    def kept_whole(self, site):
+        """Until the worker controls the page and keeps `site`'s build whole."""
+        files = sorted(make_worker.page_files(site) + ["version.json"])
+        name = "vantelo-" + make_worker.build(site, make_worker.page_files(site))["version"]
+
+        def whole():
+            if not harness.controlled(self.driver):
+                return False
+            return sorted(self.builds().get(name, {})) == files
+
+        self.assertTrue(harness.wait_until(whole, 20), harness.kept(self.driver))
+
+    def load(self):
+        """A reload as a player does; the page's window up, nothing stopped; which build runs."""
+        self.driver.refresh()
+        got = harness.wait_until(lambda: self.page.over_text() or harness.window_up(self.page.screen(False)), 30)
+        self.assertTrue(got, self.page.screen(False).dump())
+        self.assertIsNone(self.page.over_text())
+        return tuple(self.driver.execute_script(WHICH))
+
+    def plays(self):
+        self.page.click(harness.NEXT_X, harness.BUTTONS_MID)  # "Commencer"
+        s = self.page.wait_roll_over()
+        self.assertTrue(2 <= harness.pips(s, 0) + harness.pips(s, 1) <= 12, s.dump())
+
+    A, B = ("A", False), ("B", True)
+
+    def test_one_build_whole(self):
+        # The next build's program slow, missing, failing or hung: the kept build plays whole;
+        # once the next build is all there, the next load plays it, whole.
+        cases = [("vantelo.wasm", "slow", 4), ("vantelo.wasm", "status", 404), ("vantelo.wasm", "status", 500),
+                 ("vantelo.js", "status", 500), ("vantelo.wasm", "hang", None)]
+        for i, (name, kind, arg) in enumerate(cases):
+            with self.subTest(file=name, fault=kind, arg=arg):
+                if i:
+                    self.tearDown()
+                    self.setUp()
+                self.page.open()
+                self.kept_whole(self.a)
+                self.server.serve(self.b)
+                self.server.fault(name, kind, arg)
+                self.assertEqual(self.load(), self.A)
+                self.plays()
+                if kind == "slow":
+                    # Fetched on in the background meanwhile.
+                    self.kept_whole(self.b)
+                self.server.heal()
+                # A request still hung holds nothing back: the next load is the new build.
+                self.assertEqual(self.load(), self.B)
+                self.plays()
+                self.kept_whole(self.b)
+                self.assertEqual(self.load(), self.B)
+
+    def test_repeat_visit_asks_the_network_for_the_version_only(self):
+        self.page.open()
+        self.kept_whole(self.a)
+        self.server.forget()
+        self.assertEqual(self.load(), self.A)
+        asked = set(self.server.requests)
+        self.assertIn("version.json", asked)
+        # The browser checks the worker's own script by itself.
+        self.assertLessEqual(asked, {"version.json", "sw.js"}, self.server.requests)
+
+    def test_the_build_lost_under_the_page_comes_back(self):
+        self.page.open()
+        self.kept_whole(self.a)
+        gone = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "caches.keys().then(n => Promise.all(n.map(k => caches.delete(k)))).then(() => done(true), done);")
+        self.assertTrue(gone)
+        self.assertEqual(self.load(), self.A)
+        self.kept_whole(self.a)
+        self.server.down()
+        harness.network(self.driver, online=False)
+        self.assertEqual(self.load(), self.A)
+        self.plays()
+
+
+if __name__ == "__main__":
+    webtest.unittest.main()

@@ -2,7 +2,7 @@
 while the server moves from one build to the next: two real builds whose programs differ in
 their wasm's imports (a mixture of the two stops at once), served by the project's server
 with the new build's files slow, failing or hung; a repeat visit asks the network for one
-small file; a cache lost under the page comes back."""
+small file; a cache lost under the page comes back; a storage too small is said."""
 import shutil
 import sys
 import tempfile
@@ -22,6 +22,7 @@ NEXT = webtest.SITE.parent / "site-next"
 # Which build the page runs: page.js says its letter; only the second program has the
 # stack check's handler.
 WHICH = """return [window.vanteloBuild || null, typeof ___handle_stack_overflow === 'function']"""
+OFFLINE_LINE = "hors ligne"
 
 
 def marked_copy(site, letter):
@@ -140,6 +141,28 @@ class Builds(unittest.TestCase):
         harness.network(self.driver, online=False)
         self.assertEqual(self.load(), self.A)
         self.plays()
+
+    def offline_line(self):
+        return self.driver.execute_script(
+            "const p = document.getElementById('offline'); return p && !p.hidden ? p.textContent : null;")
+
+    def test_storage_too_small_is_said_and_leaves_nothing(self):
+        origin = self.page.base.rstrip("/")
+        self.driver.get(self.page.base + "manifest.webmanifest")  # the origin, before the page
+        self.page.cdp("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=50_000)
+        try:
+            self.page.open()
+            line = harness.wait_until(self.offline_line, 20)
+            self.assertIn(OFFLINE_LINE, line or "")
+            self.assertEqual(self.builds(), {})
+            self.plays()
+        finally:
+            self.page.cdp("Storage.overrideQuotaForOrigin", origin=origin)
+        # With room again, the next load keeps it, and says nothing.
+        self.assertEqual(self.load(), self.A)
+        self.kept_whole(self.a)
+        harness.wait_until(lambda: self.offline_line() is None, 5)
+        self.assertIsNone(self.offline_line())
 
 
 if __name__ == "__main__":

@@ -4,19 +4,16 @@ gone (and the server stopped) to the first complete picture, against the same re
 and on slow 4G (where the worker asks the network for its version file only: one round trip);
 and what the service worker keeps, which should be the page's own files and nothing else.
 
-    bench_offline.py [SITE]     SITE: the built site (default build/web/site)
+    scripts/web --run bench/web/bench_offline.py [SITE]     SITE: the built site (default build/web/site)
 """
 import statistics
 import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "web"))
-sys.path.insert(0, str(ROOT / "src" / "platform" / "web"))
-import faults  # noqa: E402
-import harness  # noqa: E402
-import make_worker  # noqa: E402
+from pagetest import browser, faults
+
+make_worker = browser.build_tool("make_worker")
 
 RELOADS = 10
 # DevTools' slow 4G: 150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up. Chromium's emulation
@@ -42,7 +39,7 @@ def reloads(driver, n):
     frames, pictures = [], []
     for _ in range(n):
         driver.refresh()
-        got = harness.wait_until(lambda: driver.execute_script("return window.__frame || null"), 20)
+        got = browser.wait_until(lambda: driver.execute_script("return window.__frame || null"), 20)
         if not got:
             sys.exit("bench_offline.py: the page never showed its picture")
         frames.append(got)
@@ -56,27 +53,27 @@ def line(what, values):
 
 
 def main():
-    site = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build" / "web" / "site"
+    site = Path(sys.argv[1]) if len(sys.argv) > 1 else browser.SITE
     if not (site / "sw.js").exists():
         sys.exit(f"bench_offline.py: no browser build in {site} (scripts/web --build)")
     server = faults.FaultyServer(site)
     base = server.up()
-    driver = harness.chromium()
+    driver = browser.chromium()
     try:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_PICTURE})
         driver.get(base)
-        if not harness.wait_until(lambda: harness.controlled(driver), 20):
+        if not browser.wait_until(lambda: browser.controlled(driver), 20):
             sys.exit("bench_offline.py: the service worker never took the page")
         files = make_worker.page_files(site) + ["version.json"]
 
         def installed():
-            c = harness.kept(driver)
+            c = browser.kept(driver)
             if not isinstance(c, dict):
                 return None
             c = {name: kept for name, kept in c.items() if name.startswith("vantelo-")}
             return c if any(sorted(f) == sorted(files) for f in c.values()) else None
 
-        kept = harness.wait_until(installed, 20)
+        kept = browser.wait_until(installed, 20)
         online = reloads(driver, RELOADS)
         driver.execute_cdp_cmd("Network.enable", {})
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", SLOW_4G)
@@ -85,13 +82,13 @@ def main():
         slow = reloads(driver, RELOADS)
         asked = len(server.requests) / RELOADS
         server.latency = 0
-        harness.network(driver, online=True)
+        browser.network(driver, online=True)
         server.down()
-        harness.network(driver, online=False)
+        browser.network(driver, online=False)
         time.sleep(0.2)
         offline = reloads(driver, RELOADS)
     finally:
-        harness.quit(driver)
+        browser.quit(driver)
 
     line("first picture after an offline reload", offline[0])
     line("  (complete in the page, before its frame)", offline[1])

@@ -2,9 +2,9 @@
 """What the page costs in a browser: bytes sent, page load to first complete picture in
 headless Chromium, and CPU while idle with the clock ticking and while the dice roll.
 
-    bench/web/bench_web.py [--loads N] [--idle SECONDS] [--rolls N]
+    scripts/web --run bench/web/bench_web.py [--loads N] [--idle SECONDS] [--rolls N]
 
-Build first: scripts/web --build (the site in build/web/site, or VANTELO_SITE)."""
+The site in build/web/site, or VANTELO_SITE."""
 import argparse
 import gzip
 import os
@@ -13,12 +13,11 @@ import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "web"))
-import harness  # noqa: E402
+from pagetest import board, browser, player
 
-SITE = harness.SITE
-SENT = ["index.html", "vantelo.css", "page.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
+SITE = browser.SITE
+SENT = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js", "loader.js",
+        "keys.js", "pointer.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
 
 # Notes when the picture is first complete (every row, the date line, the font) and
 # painted: the moment after the next frame.
@@ -116,10 +115,10 @@ def main():
     if not (SITE / "vantelo.wasm").exists():
         sys.exit(f"bench_web: no browser build in {SITE}: scripts/web --build")
     print("\n".join(sizes()))
-    with harness.serve(SITE) as base:
-        driver = harness.chromium(1280, 800)
+    with browser.serve(SITE) as base:
+        driver = browser.chromium(1280, 800)
         try:
-            page = harness.Page(driver, base)
+            page = player.Page(driver, base)
             browser = driver.service.process.pid
             # Every load from the server, none from the cache.
             page.cdp("Network.enable")
@@ -128,7 +127,7 @@ def main():
             times = []
             for _ in range(args.loads):
                 driver.get(base)
-                got = harness.wait_until(lambda: driver.execute_script("return window.__picture"), 20)
+                got = browser.wait_until(lambda: driver.execute_script("return window.__picture"), 20)
                 if not got:
                     sys.exit("bench_web: the picture never came:\n" + page.screen().dump())
                 times.append(got)
@@ -143,8 +142,8 @@ def main():
                 time.sleep(args.idle)
             print(idle.report("while idle, clock ticking", 1))
 
-            page.click(30, harness.PLAYERS_ROW)  # "2 joueurs"
-            page.wait(lambda s: s.at(27, harness.PLAYERS_ROW) == "•", 10, "2 joueurs")
+            page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
+            page.wait(lambda s: s.at(27, board.PLAYERS_ROW) == "•", 10, "2 joueurs")
             # The page counts the ends of rolls itself (a shutter takes the focus), so that
             # watching it costs next to nothing.
             driver.execute_script("""
@@ -155,7 +154,7 @@ def main():
                   const now = row.textContent.includes('╔');
                   if (now && !focused) window.__rolls++;
                   focused = now;
-                }).observe(row, {subtree: true, childList: true, characterData: true});""", harness.SHUTTER_TOP)
+                }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
             rolls = lambda: driver.execute_script("return window.__rolls")
             with Meter(page, browser) as rolling:
                 # Two players who end every turn at once.
@@ -164,11 +163,11 @@ def main():
                         page.key("Enter")
                     else:
                         page.alt("s")
-                    if not harness.wait_until(lambda: rolls() > i, 30, 0.5):
+                    if not browser.wait_until(lambda: rolls() > i, 30, 0.5):
                         sys.exit("bench_web: the roll did not end\n" + page.screen().dump())
             print(rolling.report(f"while the dice roll ({args.rolls} rolls)", 5))
         finally:
-            harness.quit(driver)
+            browser.quit(driver)
 
 
 if __name__ == "__main__":

@@ -2,43 +2,39 @@
 """A picture of the real page in headless Chromium, for the README: a game started and
 the dice stopped, so that shutters are open.
 
-    bench/web/screenshot_web.py [--out FILE] [--size WxH]
-
-Build first: scripts/web --build."""
+    scripts/web --run bench/web/screenshot_web.py [--out FILE] [--size WxH]"""
 import argparse
 import sys
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "web"))
-import harness  # noqa: E402
+from pagetest import board, browser, player
 
-SITE = harness.SITE
+SITE = browser.SITE
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--out", default=str(ROOT / "docs" / "web.png"))
+    parser.add_argument("--out", default=str(browser.ROOT / "docs" / "web.png"))
     parser.add_argument("--size", default="1000x640")
     args = parser.parse_args()
     width, height = map(int, args.size.split("x"))
     if not (SITE / "vantelo.wasm").exists():
         sys.exit(f"screenshot_web: no browser build in {SITE}: scripts/web --build")
-    with harness.serve(SITE) as base:
-        driver = harness.chromium(width, height)
+    with browser.serve(SITE) as base:
+        driver = browser.chromium(width, height)
         try:
-            page = harness.Page(driver, base)
+            page = player.Page(driver, base)
             # The viewport itself, whatever the window's frame takes.
             page.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                      mobile=False)
             page.open()
-            page.click(30, harness.PLAYERS_ROW)  # "2 joueurs"
+            page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
             page.key("Enter")
             page.wait_roll_over(still=0.6)
             Path(args.out).write_bytes(driver.get_screenshot_as_png())
             print(f"wrote {args.out}")
         finally:
-            harness.quit(driver)
+            browser.quit(driver)
 
 
 if __name__ == "__main__":

@@ -1,17 +1,16 @@
 """What a player may throw at the page: keys it does not know, other keyboard layouts, key
-repeat, clicks outside the screen, tiny windows, a tab in the background, a second tab.
+repeat, clicks outside the screen, tiny windows.
 Each does what the terminal does, or nothing, and the page never stays stuck."""
-import datetime
 import time
+import unittest
 
-import harness
-import webtest
-from harness import BUTTONS_MID, PLAYERS_ROW, QUIT_X
+from pagetest import board, browser, case
+from pagetest.board import BUTTONS_MID, PLAYERS_ROW, QUIT_X
 
 
 def picture(s):
     """The screen without the clock line."""
-    return [row for y, row in enumerate(s.text) if y != harness.DATE_ROW]
+    return [row for y, row in enumerate(s.text) if y != board.DATE_ROW]
 
 
 def focus(s):
@@ -19,13 +18,7 @@ def focus(s):
     return next(((x, y) for y in range(25) for x in range(80) if s.at(x, y) == "╔"), None)
 
 
-class BadInput(webtest.PageTest):
-    def alive(self, p):
-        """The program still takes input: Esc ends it."""
-        self.assertIsNone(p.over_text())
-        p.key("Escape")
-        self.assertTrue(harness.wait_until(lambda: p.over_text(), 20), p.screen().dump())
-
+class BadInput(case.PageTest):
     def test_keys_the_page_does_not_know_change_nothing(self):
         p = self.open()
         self.driver.execute_script("window.__same = 1")
@@ -64,18 +57,18 @@ class BadInput(webtest.PageTest):
         # AZERTY: the key marked Q is KeyA; Alt+Q is still "Quitter".
         p = self.open()
         p.char("q", code="KeyA", alt=True)
-        self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+        self.assertTrue(browser.wait_until(lambda: p.over_text(), 10), p.screen().dump())
 
     def test_alt_digit_closes_a_shutter_on_an_azerty_keyboard(self):
         p = self.open()
         p.key("Enter")
         s = p.wait_roll_over()
-        pick = harness.choice(harness.pips(s, 0) + harness.pips(s, 1), harness.open_shutters(s))
+        pick = board.choice(board.pips(s, 0) + board.pips(s, 1), board.open_shutters(s))
         self.assertTrue(pick, s.dump())
         azerty = "&é\"'(-è_ç"
         for k in pick:
             p.char(azerty[k - 1], code=f"Digit{k}", alt=True)
-        p.wait(lambda s: not any(harness.shutter_open(s, k) for k in pick), 10, f"shutters {pick} closed")
+        p.wait(lambda s: not any(board.shutter_open(s, k) for k in pick), 10, f"shutters {pick} closed")
 
     def test_key_repeat_is_each_a_key(self):
         p = self.open()
@@ -96,7 +89,7 @@ class BadInput(webtest.PageTest):
         p.wait(lambda s: focus(s) == stops[presses % len(stops)], 10, f"the focus {presses} stops on")
         # Held during a roll: the presses wait their turn; the game goes on.
         p.alt("c")
-        p.wait(harness.in_game, 10, "the game")
+        p.wait(board.in_game, 10, "the game")
         for _ in range(30):
             p.char("5", repeat=True)
         p.wait_still(picture, 1.0, 60.0)  # the screen but its clock line
@@ -131,7 +124,7 @@ class BadInput(webtest.PageTest):
     def test_tiny_windows_during_a_roll(self):
         p = self.open()
         p.key("Enter")
-        p.wait(harness.in_game, 10, "the game")
+        p.wait(board.in_game, 10, "the game")
         for w, h in ((40, 30), (1, 1), (120, 60), (500, 90)):
             p.cdp("Emulation.setDeviceMetricsOverride", width=w, height=h, deviceScaleFactor=1, mobile=False)
             time.sleep(0.1)
@@ -140,81 +133,12 @@ class BadInput(webtest.PageTest):
         p.cdp("Emulation.clearDeviceMetricsOverride")
         s = p.wait_roll_over()
         # The whole board is there: the window's title and the date line, painted last.
-        whole = "VANTELO" in s.at(0, 1, 80) and s.at(harness.DATE_LEFT, harness.DATE_ROW, 4).strip()
-        self.assertTrue(harness.in_game(s) and whole, s.dump())
+        whole = "VANTELO" in s.at(0, 1, 80) and s.at(board.DATE_LEFT, board.DATE_ROW, 4).strip()
+        self.assertTrue(board.in_game(s) and whole, s.dump())
         # Clicks land on the cells of the new size.
         p.click(QUIT_X, BUTTONS_MID)
-        self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+        self.assertTrue(browser.wait_until(lambda: p.over_text(), 10), p.screen().dump())
 
-    def test_a_tab_put_away_during_a_roll_catches_up(self):
-        def frozen(p):
-            p.cdp("Page.setWebLifecycleState", state="frozen")
-            time.sleep(3)
-            p.cdp("Page.setWebLifecycleState", state="active")
-
-        def behind_another_tab(p):
-            # Chromium hides the first tab, and its timers run late, at most once a second.
-            first = self.driver.current_window_handle
-            self.driver.switch_to.new_window("tab")
-            time.sleep(3)
-            self.driver.close()
-            self.driver.switch_to.window(first)
-
-        home = self.driver.current_window_handle
-        for put_away in (frozen, behind_another_tab):
-            with self.subTest(put_away.__name__):
-                # A tab of its own: the driver's lifecycle state stays with the tab it was set on.
-                self.driver.switch_to.new_window("tab")
-                p = self.open()
-                self.driver.execute_script("""window.__seen = [];
-                    document.addEventListener('visibilitychange', () => __seen.push(document.visibilityState));""")
-                p.key("Enter")
-                p.wait(harness.in_game, 10, "the game")
-                self.assertIsNone(harness.focused_shutter(p.screen()))
-                put_away(p)
-                if put_away is behind_another_tab:
-                    self.assertEqual(self.driver.execute_script("return __seen"), ["hidden", "visible"])
-                p.wait_roll_over()
-                p.wait(self.clock_now, 10, "the clock on time")
-                self.alive(p)
-                self.driver.close()
-                self.driver.switch_to.window(home)
-
-    @staticmethod
-    def clock_now(s):
-        """The clock shows the time of day, within a tick of its timer."""
-        shown = s.at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH).split()[-1]
-        now = datetime.datetime.now()
-        try:
-            t = datetime.datetime.combine(now.date(), datetime.time.fromisoformat(shown))
-        except ValueError:
-            return False
-        return abs((now - t).total_seconds()) < 2.5
-
-    # A second tab of the page is a second program of its own; the first one's roll goes on
-    # behind it.
-    def test_a_second_tab(self):
-        p = self.open()
-        first = self.driver.current_window_handle
-        p.key("Enter")
-        p.wait(harness.in_game, 10, "the game")
-        self.driver.switch_to.new_window("tab")
-        second = harness.Page(self.driver, self.base).open()
-        second.click(30, PLAYERS_ROW)
-        second.key("Enter")
-        s = second.wait_roll_over()
-        self.assertEqual(s.at(26, PLAYERS_ROW, 9), "Joueur 2:", s.dump())
-        time.sleep(1.5)
-        self.driver.switch_to.window(first)
-        # The first tab's roll finished behind the second; its game goes on.
-        s = p.wait_roll_over()
-        pick = harness.choice(harness.pips(s, 0) + harness.pips(s, 1), harness.open_shutters(s))
-        p.type("".join(map(str, pick)))
-        p.wait(lambda s: not any(harness.shutter_open(s, k) for k in pick), 10, f"shutters {pick} closed")
-        self.alive(p)
-        self.driver.switch_to.window(self.driver.window_handles[1])
-        self.assertIsNone(second.over_text())
-        self.alive(second)
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

@@ -4,20 +4,16 @@ their wasm's imports (a mixture of the two stops at once), served by the project
 with the new build's files slow, failing or hung; a repeat visit asks the network for one
 small file; a cache lost under the page comes back; a storage too small is said."""
 import shutil
-import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-import faults
-import harness
-import webtest
+from pagetest import board, browser, faults, player
 
-sys.path.insert(0, str(webtest.ROOT / "src" / "platform" / "web"))
-import make_worker  # noqa: E402  (what the build runs)
+make_worker = browser.build_tool("make_worker")  # what the build runs
 
-TEMPLATE = webtest.ROOT / "src" / "platform" / "web" / "page" / "sw.js.in"
-NEXT = webtest.SITE.parent / "site-next"
+TEMPLATE = browser.WEB / "page" / "sw.js.in"
+NEXT = browser.SITE.parent / "site-next"
 
 # Which build the page runs: page.js says its letter; only the second program has the
 # stack check's handler.
@@ -40,7 +36,7 @@ class Builds(unittest.TestCase):
     def setUpClass(cls):
         if not (NEXT / "sw.js").exists():
             raise unittest.SkipTest(f"no second browser build in {NEXT} (scripts/test builds it)")
-        cls.a = marked_copy(webtest.SITE, "A")
+        cls.a = marked_copy(browser.SITE, "A")
         cls.b = marked_copy(NEXT, "B")
 
     @classmethod
@@ -50,18 +46,18 @@ class Builds(unittest.TestCase):
 
     def setUp(self):
         # A new profile each time: nothing kept from the test before.
-        self.driver = harness.chromium()
+        self.driver = browser.chromium()
         self.server = faults.FaultyServer(self.a)
-        self.page = harness.Page(self.driver, self.server.up())
+        self.page = player.Page(self.driver, self.server.up())
 
     def tearDown(self):
-        harness.network(self.driver, online=True)
-        harness.quit(self.driver)
+        browser.network(self.driver, online=True)
+        browser.quit(self.driver)
         self.server.down()
 
     def builds(self):
         """{cache: {file: size}} of the kept builds (the record of pages left out)."""
-        c = harness.kept(self.driver)
+        c = browser.kept(self.driver)
         self.assertIsInstance(c, dict, c)
         return {name: files for name, files in c.items() if name.startswith("vantelo-")}
 
@@ -71,24 +67,24 @@ class Builds(unittest.TestCase):
         name = "vantelo-" + make_worker.build(site, make_worker.page_files(site))["version"]
 
         def whole():
-            if not harness.controlled(self.driver):
+            if not browser.controlled(self.driver):
                 return False
             return sorted(self.builds().get(name, {})) == files
 
-        self.assertTrue(harness.wait_until(whole, 20), harness.kept(self.driver))
+        self.assertTrue(browser.wait_until(whole, 20), browser.kept(self.driver))
 
     def load(self):
         """A reload as a player does; the page's window up, nothing stopped; which build runs."""
         self.driver.refresh()
-        got = harness.wait_until(lambda: self.page.over_text() or harness.window_up(self.page.screen(False)), 30)
+        got = browser.wait_until(lambda: self.page.over_text() or board.window_up(self.page.screen(False)), 30)
         self.assertTrue(got, self.page.screen(False).dump())
         self.assertIsNone(self.page.over_text())
         return tuple(self.driver.execute_script(WHICH))
 
     def plays(self):
-        self.page.click(harness.NEXT_X, harness.BUTTONS_MID)  # "Commencer"
+        self.page.click(board.NEXT_X, board.BUTTONS_MID)  # "Commencer"
         s = self.page.wait_roll_over()
-        self.assertTrue(2 <= harness.pips(s, 0) + harness.pips(s, 1) <= 12, s.dump())
+        self.assertTrue(2 <= board.pips(s, 0) + board.pips(s, 1) <= 12, s.dump())
 
     A, B = ("A", False), ("B", True)
 
@@ -138,7 +134,7 @@ class Builds(unittest.TestCase):
         self.assertEqual(self.load(), self.A)
         self.kept_whole(self.a)
         self.server.down()
-        harness.network(self.driver, online=False)
+        browser.network(self.driver, online=False)
         self.assertEqual(self.load(), self.A)
         self.plays()
 
@@ -152,7 +148,7 @@ class Builds(unittest.TestCase):
         self.page.cdp("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=50_000)
         try:
             self.page.open()
-            line = harness.wait_until(self.offline_line, 20)
+            line = browser.wait_until(self.offline_line, 20)
             self.assertIn(OFFLINE_LINE, line or "")
             self.assertEqual(self.builds(), {})
             self.plays()
@@ -161,9 +157,9 @@ class Builds(unittest.TestCase):
         # With room again, the next load keeps it, and says nothing.
         self.assertEqual(self.load(), self.A)
         self.kept_whole(self.a)
-        harness.wait_until(lambda: self.offline_line() is None, 5)
+        browser.wait_until(lambda: self.offline_line() is None, 5)
         self.assertIsNone(self.offline_line())
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

@@ -2,11 +2,11 @@
 to start again; a failure shows its message; never a blank page."""
 import shutil
 import tempfile
+import unittest
 from pathlib import Path
 
-import harness
-import webtest
-from harness import BUTTONS_MID, QUIT_X
+from pagetest import board, browser, case
+from pagetest.board import BUTTONS_MID, QUIT_X
 
 
 def quit_button(p):
@@ -40,13 +40,13 @@ WAYS = {
 }
 
 
-class Endings(webtest.PageTest):
+class Endings(case.PageTest):
     def test_every_way_out_shows_the_game_over_and_starts_again(self):
         for name, act in WAYS.items():
             with self.subTest(way=name):
                 p = self.open()
                 act(p)
-                self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+                self.assertTrue(browser.wait_until(lambda: p.over_text(), 10), p.screen().dump())
                 self.assertIn("La partie est terminée.", p.over_text())
                 self.assertIn("Rejouer", p.over_text())
                 focused = self.driver.execute_script("return document.activeElement.id")
@@ -56,25 +56,25 @@ class Endings(webtest.PageTest):
         p.click(QUIT_X, BUTTONS_MID)
         self.assertIn("La partie est terminée.", p.over_text())
         self.driver.find_element("id", "again").click()
-        self.assertTrue(harness.wait_until(lambda: harness.window_up(p.screen()) and p.over_text() is None, 10))
+        self.assertTrue(browser.wait_until(lambda: board.window_up(p.screen()) and p.over_text() is None, 10))
 
     def test_ending_during_a_roll(self):
         p = self.open()
         p.key("Enter")
-        p.wait(harness.in_game, 10, "the game")
-        self.assertIsNone(harness.focused_shutter(p.screen()), "the roll is still on")
+        p.wait(board.in_game, 10, "the game")
+        self.assertIsNone(board.focused_shutter(p.screen()), "the roll is still on")
         p.key("Escape")  # waits in the queue until the roll is over, as on the terminal
-        self.assertTrue(harness.wait_until(lambda: p.over_text(), 20), p.screen().dump())
+        self.assertTrue(browser.wait_until(lambda: p.over_text(), 20), p.screen().dump())
 
     def test_a_page_that_cannot_load_the_program_says_so(self):
         broken = Path(tempfile.mkdtemp(prefix="vantelo-broken-"))
         try:
-            for f in webtest.SITE.iterdir():
+            for f in browser.SITE.iterdir():
                 if f.name != "vantelo.wasm":
                     shutil.copy(f, broken / f.name)
-            with harness.serve(broken) as base:
+            with browser.serve(broken) as base:
                 self.driver.get(base)
-                text = harness.wait_until(lambda: self.page.over_text(), 20)
+                text = browser.wait_until(lambda: self.page.over_text(), 20)
         finally:
             shutil.rmtree(broken, ignore_errors=True)
         self.assertIsNotNone(text, "a blank page")
@@ -87,20 +87,20 @@ class Endings(webtest.PageTest):
         p = self.open()
         # The device fails under the running program: its clock goes.
         self.driver.execute_script("VanteloPage.nowMs = () => { throw new Error('horloge perdue'); };")
-        text = harness.wait_until(lambda: p.over_text(), 10)
+        text = browser.wait_until(lambda: p.over_text(), 10)
         self.assertIsNotNone(text, p.screen().dump())
         self.assertIn("erreur", text)
         self.assertIn("horloge perdue", text)
         self.assertEqual(self.driver.execute_script("return document.getElementById('over').className"), "failure")
-        self.assertTrue(harness.window_up(p.screen()), "the last picture stays under the message")
+        self.assertTrue(board.window_up(p.screen()), "the last picture stays under the message")
 
     def test_from_a_file_the_page_plays_or_says_why_not(self):
-        self.driver.get((webtest.SITE / "index.html").resolve().as_uri())
-        up = harness.wait_until(lambda: harness.window_up(self.page.screen()) or self.page.over_text(), 20)
+        self.driver.get((browser.SITE / "index.html").resolve().as_uri())
+        up = browser.wait_until(lambda: board.window_up(self.page.screen()) or self.page.over_text(), 20)
         self.assertTrue(up, "a blank page")
         if self.page.over_text():
             self.assertIn("serveur web", self.page.over_text())
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

@@ -1,11 +1,12 @@
 """Whole games on the page, by keys and by clicks on cells, read off the screen as a
 player would: the dice's pips, the shutters' colours, the focus, the boxes."""
-import harness
-import webtest
-from harness import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, PLAYERS_ROW, choice, shutter_open
+import unittest
+
+from pagetest import board, case
+from pagetest.board import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, PLAYERS_ROW, choice, shutter_open
 
 
-class Games(webtest.PageTest):
+class Games(case.PageTest):
     def start_two_players(self):
         p = self.open()
         p.click(30, PLAYERS_ROW)  # "2 joueurs"
@@ -23,15 +24,15 @@ class Games(webtest.PageTest):
             if by_keys and by_mouse:
                 break
             p.key("Enter")
-            p.wait(lambda s: harness.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "the game")
+            p.wait(lambda s: board.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "the game")
             self.assertNotIn("Joueur 3:", p.screen().at(0, PLAYERS_ROW, 80))
             closed = 0
             while True:
                 s = p.wait_roll_over()
-                self.assertEqual(harness.player(s), "1", s.dump())
-                total = harness.pips(s, 0) + harness.pips(s, 1)
+                self.assertEqual(board.player(s), "1", s.dump())
+                total = board.pips(s, 0) + board.pips(s, 1)
                 self.assertTrue(2 <= total <= 12, s.dump())
-                pick = choice(total, harness.open_shutters(s))
+                pick = choice(total, board.open_shutters(s))
                 if (by_keys and by_mouse) or not pick:
                     break
                 keys = not by_keys
@@ -42,7 +43,7 @@ class Games(webtest.PageTest):
                         p.click_shutter(k)
                 # A complete choice closes its shutters and hands the focus to "Dés".
                 p.wait(lambda s: not any(shutter_open(s, k) for k in pick) and
-                       harness.focused_at(s, DICE_LEFT, BUTTONS_TOP), 10, f"shutters {pick} closed")
+                       board.focused_at(s, DICE_LEFT, BUTTONS_TOP), 10, f"shutters {pick} closed")
                 closed += sum(pick)
                 if keys:
                     by_keys = True
@@ -50,16 +51,16 @@ class Games(webtest.PageTest):
                     by_mouse = True
                 p.alt("d")
             p.alt("s")
-            p.wait(lambda s: harness.player(s) == "2" and harness.score(s, 1) == 45 - closed, 20, "player 2's turn")
+            p.wait(lambda s: board.player(s) == "2" and board.score(s, 1) == 45 - closed, 20, "player 2's turn")
             s = p.wait_roll_over()
-            self.assertEqual(harness.open_shutters(s), set(range(1, 10)), s.dump())
+            self.assertEqual(board.open_shutters(s), set(range(1, 10)), s.dump())
             p.click(NEXT_X, BUTTONS_MID)  # "Suivant"
             p.wait(lambda s: s.has("Le gagnant est le joueur 1 !"), 20, "the winner")
             p.key("Enter")
-            p.wait(lambda s: harness.window_up(s) and not s.has("Le gagnant"), 10, "the board back")
+            p.wait(lambda s: board.window_up(s) and not s.has("Le gagnant"), 10, "the board back")
             s = p.screen()
             self.assertIn("( ) VS ordi   (•) 2 joueurs", s.at(0, PLAYERS_ROW, 80), s.dump())
-            self.assertEqual(harness.open_shutters(s), set(), s.dump())
+            self.assertEqual(board.open_shutters(s), set(), s.dump())
         self.assertTrue(by_keys and by_mouse)
 
     # Player 1 ends the first turn at once (45 points); the computer then plays player 2's
@@ -69,16 +70,16 @@ class Games(webtest.PageTest):
         p.key("Enter")  # "VS ordi" is the mode chosen at first
         p.wait_roll_over()
         p.alt("s")
-        p.wait(lambda s: harness.player(s) == "2", 20, "the computer's turn")
-        closed = p.wait(lambda s: harness.player(s) == "2" and len(harness.open_shutters(s)) < 9, 20,
+        p.wait(lambda s: board.player(s) == "2", 20, "the computer's turn")
+        closed = p.wait(lambda s: board.player(s) == "2" and len(board.open_shutters(s)) < 9, 20,
                         "a computer move")
         self.assertTrue(closed)
         p.wait(lambda s: s.has("Le gagnant est le joueur 2 !"), 60, "the computer's win")
         s = p.screen()
-        self.assertEqual(harness.score(s, 1), 45, s.dump())
-        self.assertLess(harness.score(s, 2), 45, s.dump())
+        self.assertEqual(board.score(s, 1), 45, s.dump())
+        self.assertLess(board.score(s, 2), 45, s.dump())
         p.key("Enter")
-        p.wait(lambda s: harness.window_up(s) and not s.has("Le gagnant"), 10, "the board back")
+        p.wait(lambda s: board.window_up(s) and not s.has("Le gagnant"), 10, "the board back")
 
     def test_the_keyboard_alone_chooses_the_mode_and_starts(self):
         p = self.open()
@@ -95,10 +96,10 @@ class Games(webtest.PageTest):
             p.key(key)
             p.wait(lambda s: f"(•) {chosen}" in mode(s), 10, f"{chosen} after {key}")
         # Back to "Commencer" by Tab, and Space presses the focused button.
-        while not harness.focused_at(p.screen(), 26, BUTTONS_TOP):
+        while not board.focused_at(p.screen(), 26, BUTTONS_TOP):
             p.key("Tab")
         p.key("Space")
-        p.wait(lambda s: harness.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "a game of two")
+        p.wait(lambda s: board.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "a game of two")
 
     def option_focused(self, p):
         """A focused option button's caption is in reverse colours, unlike its "( )"."""
@@ -114,14 +115,14 @@ class Games(webtest.PageTest):
         s = p.screen()
         row = next(y for y in range(25) if "OK" in s.text[y] and y > 12)
         p.click(s.text[row].index("OK"), row)
-        p.wait(lambda s: not s.has("RÉALISATION") and harness.window_up(s), 10, "the window back")
+        p.wait(lambda s: not s.has("RÉALISATION") and board.window_up(s), 10, "the window back")
         p.alt("r")
         p.wait(lambda s: s.has(" Règle du jeu ") and s.has("Ce jeu consiste à additionner"), 10, "the rules")
         # While a box is open Esc is the box's, not the window's "Quitter".
         p.key("Escape")
-        p.wait(lambda s: not s.has("Règle du jeu") and harness.window_up(s), 10, "the window back")
+        p.wait(lambda s: not s.has("Règle du jeu") and board.window_up(s), 10, "the window back")
         self.assertIsNone(p.over_text())
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

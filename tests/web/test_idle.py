@@ -2,10 +2,11 @@
 time, and between ticks the page sleeps: no polling, almost no CPU."""
 import datetime
 import time
+import unittest
 from zoneinfo import ZoneInfo
 
-import webtest
-from harness import DATE_LEFT, DATE_ROW, DATE_WIDTH
+from pagetest import case
+from pagetest.board import DATE_LEFT, DATE_ROW, DATE_WIDTH
 
 DAYS = ["Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"]
 MONTHS = ["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre",
@@ -27,7 +28,7 @@ def task_seconds(page):
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
-class Idle(webtest.PageTest):
+class Idle(case.PageTest):
     def test_the_clock_ticks_and_the_page_sleeps_between(self):
         script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=COUNTER)["identifier"]
         try:
@@ -80,4 +81,4 @@ class Idle(webtest.PageTest):
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

@@ -4,39 +4,37 @@ served and taken away again as a network comes and goes."""
 import json
 import shutil
 import struct
-import sys
 import tempfile
 import unittest
 import urllib.request
 from pathlib import Path
 
-import harness
-import webtest
+from pagetest import board, browser, player
 
-sys.path.insert(0, str(webtest.ROOT / "src" / "platform" / "web"))
-import make_worker  # noqa: E402  (what the build runs)
+make_worker = browser.build_tool("make_worker")  # what the build runs
 
-TEMPLATE = webtest.ROOT / "src" / "platform" / "web" / "page" / "sw.js.in"
+TEMPLATE = browser.WEB / "page" / "sw.js.in"
+
 
 class Offline(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not (webtest.SITE / "sw.js").exists():
-            raise unittest.SkipTest(f"no browser build in {webtest.SITE} (scripts/test builds it)")
+        if not (browser.SITE / "sw.js").exists():
+            raise unittest.SkipTest(f"no browser build in {browser.SITE} (scripts/test builds it)")
         cls.site = Path(tempfile.mkdtemp(prefix="vantelo-site-"))
-        shutil.copytree(webtest.SITE, cls.site, dirs_exist_ok=True)
-        cls.driver = harness.chromium()
+        shutil.copytree(browser.SITE, cls.site, dirs_exist_ok=True)
+        cls.driver = browser.chromium()
 
     @classmethod
     def tearDownClass(cls):
-        harness.quit(cls.driver)
+        browser.quit(cls.driver)
         shutil.rmtree(cls.site, ignore_errors=True)
 
     def caches(self):
-        return harness.kept(self.driver)
+        return browser.kept(self.driver)
 
     def network(self, online):
-        harness.network(self.driver, online)
+        browser.network(self.driver, online)
 
     def kept(self, after=None):
         """Until the worker controls the page and keeps the whole build, in one cache (not
@@ -44,7 +42,7 @@ class Offline(unittest.TestCase):
         files = make_worker.page_files(self.site) + ["version.json"]
 
         def whole():
-            if not harness.controlled(self.driver):
+            if not browser.controlled(self.driver):
                 return None
             c = self.caches()
             if not isinstance(c, dict):
@@ -53,21 +51,21 @@ class Offline(unittest.TestCase):
             ok = len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
             return c if ok else None
 
-        got = harness.wait_until(whole, 20)
+        got = browser.wait_until(whole, 20)
         self.assertTrue(got, self.caches())
         return got
 
     def plays_a_roll(self, page):
         """A reload, as a player does, plays a roll."""
         self.driver.refresh()
-        page.wait(harness.window_up, 20, "the window")
-        page.click(harness.NEXT_X, harness.BUTTONS_MID)  # "Commencer"
+        page.wait(board.window_up, 20, "the window")
+        page.click(board.NEXT_X, board.BUTTONS_MID)  # "Commencer"
         s = page.wait_roll_over()
-        self.assertTrue(2 <= harness.pips(s, 0) + harness.pips(s, 1) <= 12, s.dump())
+        self.assertTrue(2 <= board.pips(s, 0) + board.pips(s, 1) <= 12, s.dump())
 
     def test_plays_offline_and_takes_a_new_build(self):
-        server = harness.Server(self.site)
-        page = harness.Page(self.driver, server.up())
+        server = browser.Server(self.site)
+        page = player.Page(self.driver, server.up())
         try:
             page.open()
             first = self.kept()
@@ -119,13 +117,13 @@ class Offline(unittest.TestCase):
     # Chromium reads the manifest without a complaint and would install the page; every
     # icon it names is a PNG of the size it says; the server gives every file its type.
     def test_installable(self):
-        with harness.serve(self.site) as base:
-            harness.Page(self.driver, base).open()
+        with browser.serve(self.site) as base:
+            player.Page(self.driver, base).open()
             got = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
             self.assertEqual(got["errors"], [])
             manifest = json.loads(got["data"])
             self.assertEqual({k: manifest.get(k) for k in ("name", "lang", "display", "orientation")},
-                             {"name": "VANTELO", "lang": "fr", "display": "standalone", "orientation": "landscape"})
+                             {"name": "VANTELO", "lang": "fr", "display": "standalone", "orientation": "any"})
             sizes = set()
             for icon in manifest["icons"]:
                 with self.subTest(icon=icon["src"]):
@@ -136,7 +134,7 @@ class Offline(unittest.TestCase):
                     self.assertEqual(icon["type"], "image/png")
                     sizes.add(w)
             self.assertTrue({192, 512} <= sizes, sizes)
-            self.assertTrue(harness.wait_until(lambda: harness.controlled(self.driver), 20))
+            self.assertTrue(browser.wait_until(lambda: browser.controlled(self.driver), 20))
             errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
             self.assertEqual(errors, [])
             for name, kind in (("manifest.webmanifest", "application/manifest+json"), ("sw.js", "text/javascript"),
@@ -147,4 +145,4 @@ class Offline(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

@@ -1,9 +1,10 @@
 """The page on a phone: Chromium's mobile emulation with touch, the game played by taps,
 the screen's size in both orientations, and the page never zoomed or scrolled."""
-import harness
-import touch
-import webtest
-from harness import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, PLAYERS_ROW, QUIT_X, choice, shutter_open
+import time
+import unittest
+
+from pagetest import board, browser, case, touch
+from pagetest.board import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, PLAYERS_ROW, QUIT_X, choice, shutter_open
 
 # The page's sound contexts, and the tones they were given.
 AUDIO = """
@@ -24,7 +25,7 @@ NEXT = (NEXT_X + 3, BUTTONS_MID)
 DICE = (DICE_LEFT + 3, BUTTONS_MID)
 
 
-class Taps(webtest.PageTest):
+class Taps(case.PageTest):
     def setUp(self):
         super().setUp()
         touch.emulate(self.page, *touch.LANDSCAPE)
@@ -53,7 +54,7 @@ class Taps(webtest.PageTest):
         touch.tap(p, 30, PLAYERS_ROW)
         p.wait(lambda s: s.at(27, PLAYERS_ROW) == "•" and s.at(13, PLAYERS_ROW) == " ", 10, "2 joueurs chosen")
         touch.tap(p, *NEXT)
-        p.wait(lambda s: harness.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "the game")
+        p.wait(lambda s: board.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "the game")
         s = p.wait_roll_over()
         # The tap was the gesture that lets the page sound: the roll was heard.
         states, tones = self.audio()
@@ -62,21 +63,21 @@ class Taps(webtest.PageTest):
         closed = 0
         # A rare run of dice leaves no choice after the first roll: then the turn ends there.
         for _ in range(2):
-            total = harness.pips(s, 0) + harness.pips(s, 1)
-            pick = choice(total, harness.open_shutters(s))
+            total = board.pips(s, 0) + board.pips(s, 1)
+            pick = choice(total, board.open_shutters(s))
             if not pick:
                 break
             for k in pick:
-                touch.tap(p, harness.shutter_left(k) + 2, harness.SHUTTER_CAPTION)
+                touch.tap(p, board.shutter_left(k) + 2, board.SHUTTER_CAPTION)
             p.wait(lambda s: not any(shutter_open(s, k) for k in pick) and
-                   harness.focused_at(s, DICE_LEFT, BUTTONS_TOP), 10, f"shutters {pick} closed")
+                   board.focused_at(s, DICE_LEFT, BUTTONS_TOP), 10, f"shutters {pick} closed")
             closed += sum(pick)
             touch.tap(p, *DICE)
             s = p.wait_roll_over()
             self.still()
         self.assertGreater(closed, 0, "no shutter was closed by a tap")
         touch.tap(p, *NEXT)
-        p.wait(lambda s: harness.player(s) == "2" and harness.score(s, 1) == 45 - closed, 20, "player 2's turn")
+        p.wait(lambda s: board.player(s) == "2" and board.score(s, 1) == 45 - closed, 20, "player 2's turn")
         p.wait_roll_over()
         self.still()
         self.assertEqual(self.driver.execute_script("return window.__mouse"), 0,
@@ -108,18 +109,18 @@ class Taps(webtest.PageTest):
                 off()
                 p.mouse("mousePressed", *below_screen())
                 p.mouse("mouseReleased", *p.cell_point(*QUIT))
-                harness.time.sleep(0.4)
+                time.sleep(0.4)
                 self.assertIsNone(p.over_text())
-                self.assertFalse(harness.in_game(p.screen()), "Commencer was pressed")
+                self.assertFalse(board.in_game(p.screen()), "Commencer was pressed")
         self.still()
         touch.tap(p, *QUIT)
-        self.assertTrue(harness.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+        self.assertTrue(browser.wait_until(lambda: p.over_text(), 10), p.screen().dump())
 
     def test_a_mouse_still_selects_the_screen_text(self):
         p = self.open()
-        y = harness.DATE_ROW
-        date = p.screen().at(harness.DATE_LEFT, y, 10)
-        a, b = p.cell_point(harness.DATE_LEFT, y), p.cell_point(harness.DATE_LEFT + 10, y)
+        y = board.DATE_ROW
+        date = p.screen().at(board.DATE_LEFT, y, 10)
+        a, b = p.cell_point(board.DATE_LEFT, y), p.cell_point(board.DATE_LEFT + 10, y)
         p.mouse("mousePressed", *a)
         for i in range(1, 6):
             self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
@@ -129,7 +130,7 @@ class Taps(webtest.PageTest):
         self.assertIn(date.strip()[:5], selected)
 
 
-class Sizes(webtest.PageTest):
+class Sizes(case.PageTest):
     def tearDown(self):
         touch.desktop(self.page)
         super().tearDown()
@@ -176,10 +177,10 @@ class Sizes(webtest.PageTest):
         self.open()
         for size, portrait_hint in ((touch.PORTRAIT, True), (touch.LANDSCAPE, False)):
             touch.emulate(self.page, *size)
-            harness.wait_until(lambda: (touch.boxes(self.page)["turn"] is not None) == portrait_hint, 5)
-            harness.time.sleep(0.2)
+            browser.wait_until(lambda: (touch.boxes(self.page)["turn"] is not None) == portrait_hint, 5)
+            time.sleep(0.2)
             self.check_fits(portrait_hint)
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

@@ -1,18 +1,21 @@
 """The page's first picture is the headless one, in the text-mode palette, and scales."""
-import harness
-import webtest
+import time
+import unittest
+
+from pagetest import board, case
+
 
 
 def random_or_dated(x, y):
-    return harness.inside_die(x, y) or (y == harness.DATE_ROW and
-                                        harness.DATE_LEFT <= x < harness.DATE_LEFT + harness.DATE_WIDTH)
+    return board.inside_die(x, y) or (y == board.DATE_ROW and
+                                        board.DATE_LEFT <= x < board.DATE_LEFT + board.DATE_WIDTH)
 
 
-class FirstPicture(webtest.PageTest):
+class FirstPicture(case.PageTest):
     def test_glyphs_and_colours_are_the_headless_ones(self):
         self.open()
         s = self.page.screen()
-        glyphs, attrs = webtest.read_golden()
+        glyphs, attrs = case.read_golden()
         wrong = [f"{x},{y}: {s.at(x, y)!r}, want {glyphs[y][x]!r}" for y in range(25) for x in range(80)
                  if not random_or_dated(x, y) and s.at(x, y) != glyphs[y][x]]
         self.assertEqual(wrong[:20], [], s.dump())
@@ -33,7 +36,7 @@ class FirstPicture(webtest.PageTest):
         runs = self.driver.execute_script("""
             return [...document.querySelectorAll('#screen .row')].map(r =>
               [...r.children].map(s => [s.className, s.textContent.length]));""")
-        _, attrs = webtest.read_golden()
+        _, attrs = case.read_golden()
         self.assertEqual(len(runs), 25)
         for y, row in enumerate(runs):
             want, x = [], 0
@@ -65,11 +68,11 @@ class FirstPicture(webtest.PageTest):
               const row = (m.target.nodeType === 3 ? m.target.parentNode : m.target).closest('.row');
               window.__changed.add([...row.parentNode.children].indexOf(row) + ':' + m.type);
             }}).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});""")
-        before = self.page.screen().at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH)
-        self.page.wait(lambda s: s.at(harness.DATE_LEFT, harness.DATE_ROW, harness.DATE_WIDTH) != before, 5,
+        before = self.page.screen().at(board.DATE_LEFT, board.DATE_ROW, board.DATE_WIDTH)
+        self.page.wait(lambda s: s.at(board.DATE_LEFT, board.DATE_ROW, board.DATE_WIDTH) != before, 5,
                        "the clock to tick")
-        harness.time.sleep(1.2)
-        self.assertEqual(self.driver.execute_script("return [...window.__changed];"), [f"{harness.DATE_ROW}:characterData"])
+        time.sleep(1.2)
+        self.assertEqual(self.driver.execute_script("return [...window.__changed];"), [f"{board.DATE_ROW}:characterData"])
 
     def test_cells_twice_as_tall_as_wide_and_the_screen_fits_the_window(self):
         for width, height in ((1280, 800), (800, 1000), (1900, 500)):
@@ -103,4 +106,4 @@ class FirstPicture(webtest.PageTest):
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

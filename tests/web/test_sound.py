@@ -1,8 +1,10 @@
 """The speaker through WebAudio: silent until a first click or key, then the roll's tones
 as square waves at their frequencies and in their rhythm."""
-import harness
-import webtest
-from harness import BUTTONS_MID, NEXT_X
+import time
+import unittest
+
+from pagetest import case
+from pagetest.board import BUTTONS_MID, NEXT_X
 
 TICK = 86400 / 1573040  # seconds of a clock tick
 
@@ -25,7 +27,7 @@ window.AudioContext = class extends Real {
 """
 
 
-class Sound(webtest.PageTest):
+class Sound(case.PageTest):
     def setUp(self):
         super().setUp()
         self.script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORDER)["identifier"]
@@ -39,7 +41,7 @@ class Sound(webtest.PageTest):
 
     def test_a_roll_sounds_after_the_first_click(self):
         p = self.open()
-        harness.time.sleep(0.3)
+        time.sleep(0.3)
         # The window's load tones came before any click: silent, and no context yet.
         self.assertEqual(self.audio(), {"contexts": 0, "tones": []})
         p.click(NEXT_X, BUTTONS_MID)  # "Commencer": rolls for player 1
@@ -74,4 +76,4 @@ class Sound(webtest.PageTest):
 
 
 if __name__ == "__main__":
-    webtest.unittest.main()
+    unittest.main()

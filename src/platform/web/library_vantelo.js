@@ -1,4 +1,5 @@
 // The program's imports: each hands over to the page (page.js, the global VanteloPage).
+// Events cross as PageEvent (page_event.h), field by field by the names protocol.js has.
 // vt_sleep and vt_wait give the thread back to the browser until their time or input.
 mergeInto(LibraryManager.library, {
   vt_now_ms: function () {
@@ -20,7 +21,13 @@ mergeInto(LibraryManager.library, {
     });
   },
   vt_poll: function (event) {
-    return VanteloPage.poll(HEAP32, event >> 2);
+    var e = VanteloPage.poll();
+    if (!e) return 0;
+    var fields = VanteloProtocol.eventFields;
+    for (var name in e)
+      if (fields.indexOf(name) < 0) throw new Error('PageEvent has no field ' + name);
+    for (var i = 0; i < fields.length; ++i) HEAP32[(event >> 2) + i] = e[fields[i]] | 0;
+    return 1;
   },
   vt_row: function (y, text, attrs) {
     VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + 80));

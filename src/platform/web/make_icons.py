@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The installed page's icons: one die of the game as its screen draws it (box-drawing
-frame, "*" pips, black on white) on the red of its window, in the page's font.
+frame, "*" pips, black on white) on the red of its window, in the page's font; the tab's
+small icons drawn pixel by pixel, the same face, where a font's "*" would blur away.
 
     make_icons.py OUT_DIR
 """
@@ -21,6 +22,11 @@ RED, WHITE, BLACK = (0xAA, 0x00, 0x00), (0xFF, 0xFF, 0xFF), (0x00, 0x00, 0x00)
 # circle that launchers may cut out.
 ICONS = [("icon-192.png", 192, 0.84), ("icon-512.png", 512, 0.84), ("icon-maskable-512.png", 512, 0.62)]
 SUPERSAMPLE = 4
+# The tab's icons: 16 pixels on a grid of 16, doubled for 32. The frame's inside is 12
+# pixels wide, the pips 2 × 2 with the face's five in the die's three rows and columns.
+SMALL = [("icon-16.png", 16), ("icon-32.png", 32)]
+FRAME = (1, 14)
+PIPS = [(3, 3), (11, 3), (7, 7), (3, 11), (11, 11)]
 
 
 def die_icon(side, share):
@@ -41,6 +47,19 @@ def die_icon(side, share):
     return image.resize((side, side), Image.LANCZOS)
 
 
+def small_icon(side):
+    from PIL import Image, ImageDraw
+
+    image = Image.new("RGB", (16, 16), RED)
+    draw = ImageDraw.Draw(image)
+    lo, hi = FRAME
+    draw.rectangle([lo, lo, hi, hi], fill=BLACK)
+    draw.rectangle([lo + 1, lo + 1, hi - 1, hi - 1], fill=WHITE)
+    for x, y in PIPS:
+        draw.rectangle([x, y, x + 1, y + 1], fill=BLACK)
+    return image.resize((side, side), Image.NEAREST)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -52,6 +71,8 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     for name, side, share in ICONS:
         die_icon(side, share).save(out / name, optimize=True)
+    for name, side in SMALL:
+        small_icon(side).save(out / name, optimize=True)
 
 
 if __name__ == "__main__":

@@ -13,8 +13,9 @@ import sys
 from pathlib import Path
 
 # What the page fetches to play; the licence and the worker itself stay out.
-PAGE = ["index.html", "vantelo.css", "page.js", "offline.js", "vantelo.js", "vantelo.wasm",
-        "dejavu-sans-mono.woff2", "manifest.webmanifest"]
+PAGE = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js",
+        "loader.js", "keys.js", "pointer.js", "offline.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2",
+        "manifest.webmanifest"]
 
 
 def page_files(site):

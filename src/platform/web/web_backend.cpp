@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/cp850.h"
+#include "platform/web/page_event.h"
 
 // The page's side, in library_vantelo.js.
 extern "C" {
@@ -12,7 +13,7 @@ double vt_now_ms();
 double vt_monotonic_ms();
 void vt_sleep(double ms);
 void vt_wait(double ms);  // until input comes, or ms (negative: no limit)
-int vt_poll(int32_t* event);
+int vt_poll(platform::PageEvent* event);
 void vt_row(int y, const char* utf8, const uint8_t* attrs);
 void vt_tone(double hz, double ms);
 }
@@ -23,35 +24,31 @@ namespace {
 
 double msUntil(int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e6; }
 
-// Event codes shared with page.js, which sends the keys by their number here.
-enum RawField { kType, kKey, kChar, kAlt, kCtrl, kShift, kX, kY };
-enum RawType { kRawKey = 1, kRawPress = 2, kRawRelease = 3 };
-static_assert(int(Key::Char) == 1 && int(Key::BackTab) == 5 && int(Key::Delete) == 16 && int(Key::F4) == 20,
-              "page.js numbers the keys as platform::Key does");
+static_assert(sizeof(PageEvent) == sizeof(int32_t) * 8, "library_vantelo.js writes PageEvent as int32_t fields");
 
-// An event as page.js queued it; nullopt for what the program cannot take.
-std::optional<InputEvent> decode(const std::array<int32_t, 8>& raw) {
-    if (raw[kType] == kRawKey) {
+bool is(const PageEvent& e, PageEventType type) { return e.type == int32_t(type); }
+
+// An event as the page queued it; nullopt for what the program cannot take.
+std::optional<InputEvent> decode(const PageEvent& e) {
+    if (is(e, PageEventType::Key)) {
         KeyEvent k;
-        if (raw[kKey] < int(Key::None) || raw[kKey] > int(Key::F12)) return std::nullopt;
-        k.key = Key(raw[kKey]);
-        if (k.key == Key::None) return std::nullopt;
+        if (e.key <= int(Key::None) || e.key > int(Key::F12)) return std::nullopt;
+        k.key = Key(e.key);
         if (k.key == Key::Char) {
-            const int b = unicodeToCp850(char32_t(raw[kChar]));
+            const int b = unicodeToCp850(char32_t(e.codePoint));
             if (b < 0x20 || b == 0x7F) return std::nullopt;  // nothing code page 850 can type
             k.ch = uint8_t(b);
         }
-        k.alt = raw[kAlt] != 0;
-        k.ctrl = raw[kCtrl] != 0;
-        k.shift = raw[kShift] != 0;
+        k.alt = e.alt != 0;
+        k.shift = e.shift != 0;
         return InputEvent::of(k);
     }
-    if (raw[kType] == kRawPress || raw[kType] == kRawRelease) {
+    if (is(e, PageEventType::Press) || is(e, PageEventType::Release)) {
         MouseEvent m;
-        m.action = raw[kType] == kRawPress ? MouseEvent::Action::Press : MouseEvent::Action::Release;
-        m.button = raw[kKey];
-        m.x = raw[kX];
-        m.y = raw[kY];
+        m.action = is(e, PageEventType::Press) ? MouseEvent::Action::Press : MouseEvent::Action::Release;
+        m.button = e.button;
+        m.x = e.x;
+        m.y = e.y;
         if (m.button < 0 || m.button > 2 || !Screen::inside(m.x, m.y)) return std::nullopt;
         return InputEvent::of(m);
     }
@@ -102,8 +99,8 @@ void WebBackend::present(const Screen& screen) {
 
 std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
     for (;;) {
-        std::array<int32_t, 8> raw{};
-        while (vt_poll(raw.data()))
+        PageEvent raw{};
+        while (vt_poll(&raw))
             if (auto e = decode(raw)) return e;
         const int64_t now = nowNs();
         if (now >= deadlineNs) return std::nullopt;

@@ -2,9 +2,9 @@
 headless Chromium per test class, with a new page for each test."""
 import unittest
 
-import harness
+from pagetest import browser, player
 
-ROOT, SITE = harness.ROOT, harness.SITE
+ROOT, SITE = browser.ROOT, browser.SITE
 GOLDEN = ROOT / "tests" / "game" / "golden" / "first_picture.txt"
 
 
@@ -15,17 +15,17 @@ class PageTest(unittest.TestCase):
     def setUpClass(cls):
         if not (SITE / "vantelo.wasm").exists():
             raise unittest.SkipTest(f"no browser build in {SITE} (scripts/test builds it)")
-        cls._serving = harness.serve(SITE)
+        cls._serving = browser.serve(SITE)
         cls.base = cls._serving.__enter__()
-        cls.driver = harness.chromium(cls.width, cls.height)
+        cls.driver = browser.chromium(cls.width, cls.height)
 
     @classmethod
     def tearDownClass(cls):
-        harness.quit(cls.driver)
+        browser.quit(cls.driver)
         cls._serving.__exit__(None, None, None)
 
     def setUp(self):
-        self.page = harness.Page(self.driver, self.base)
+        self.page = player.Page(self.driver, self.base)
 
     def tearDown(self):
         # Back to one tab for the next test.
@@ -37,6 +37,12 @@ class PageTest(unittest.TestCase):
 
     def open(self, path=""):
         return self.page.open(path)
+
+    def alive(self, p):
+        """The program still takes input: Esc ends it."""
+        self.assertIsNone(p.over_text())
+        p.key("Escape")
+        self.assertTrue(browser.wait_until(lambda: p.over_text(), 20), p.screen().dump())
 
 
 def read_golden():

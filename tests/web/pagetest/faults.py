@@ -6,9 +6,9 @@ import threading
 import time
 from pathlib import Path
 
-import harness
+from pagetest import browser
 
-_serve = harness._serve
+_serve = browser._serve
 
 # A request held "forever" is let go after this long, so that every test stops by itself.
 HANG_S = 60

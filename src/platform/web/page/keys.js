@@ -1,0 +1,60 @@
+// Keys as the program's events, numbered as platform::Key (protocol.js). The browser keeps
+// its own shortcuts: Ctrl's and the system key's.
+'use strict';
+
+(function () {
+  var T = VanteloProtocol.EventType;
+
+  // A key the program does not have stops the page here, not silently in play.
+  function key(name) {
+    if (!Object.prototype.hasOwnProperty.call(VanteloProtocol.Key, name))
+      throw new Error('keys.js: platform::Key has no ' + name);
+    return VanteloProtocol.Key[name];
+  }
+
+  var CHAR = key('Char'), TAB = key('Tab'), BACKTAB = key('BackTab'), F4 = key('F4');
+  var NAMED = {
+    Enter: key('Enter'), Escape: key('Escape'), Tab: TAB, Backspace: key('Backspace'), ArrowUp: key('Up'),
+    ArrowDown: key('Down'), ArrowLeft: key('Left'), ArrowRight: key('Right'), Home: key('Home'),
+    End: key('End'), PageUp: key('PageUp'), PageDown: key('PageDown'), Insert: key('Insert'),
+    Delete: key('Delete'),
+  };
+  var layout = null;   // the keyboard layout's letters, where the browser tells them
+
+  function letterOf(e, code) {
+    if (/^[a-zA-Z]$/.test(e.key)) return e.key.toLowerCase();
+    // Alt changes what some systems type (macOS): the layout's own letter for that key.
+    var own = layout && layout.get(e.code);
+    if (own && /^[a-zA-Z]$/.test(own)) return own.toLowerCase();
+    return code.toLowerCase();
+  }
+
+  // {key, codePoint} of a key press, or null where the browser keeps the key.
+  function keyOf(e) {
+    if (e.isComposing || e.ctrlKey || e.metaKey) return null;  // Ctrl+C among them
+    var m;
+    if (e.altKey) {
+      if (e.code === 'Space') return {key: CHAR, codePoint: 32};
+      if (e.code === 'F4') return {key: F4};
+      if ((m = /^Key([A-Z])$/.exec(e.code))) return {key: CHAR, codePoint: letterOf(e, m[1]).charCodeAt(0)};
+      if ((m = /^(?:Digit|Numpad)([0-9])$/.exec(e.code))) return {key: CHAR, codePoint: m[1].charCodeAt(0)};
+    }
+    if (Object.prototype.hasOwnProperty.call(NAMED, e.key)) {
+      var k = NAMED[e.key];
+      return {key: k === TAB && e.shiftKey ? BACKTAB : k};
+    }
+    if (!e.altKey && e.key && [...e.key].length === 1) return {key: CHAR, codePoint: e.key.codePointAt(0)};
+    return null;
+  }
+
+  window.addEventListener('keydown', function (e) {
+    if (!VanteloPage.running()) return;
+    VanteloSound.unlock();
+    var k = keyOf(e);
+    if (!k) return;
+    e.preventDefault();
+    VanteloPage.input({type: T.Key, key: k.key, codePoint: k.codePoint, alt: e.altKey, shift: e.shiftKey});
+  });
+  if (navigator.keyboard && navigator.keyboard.getLayoutMap)
+    navigator.keyboard.getLayoutMap().then(function (map) { layout = map; }, function () {});
+})();

@@ -1,0 +1,48 @@
+// The speaker through WebAudio: square waves at the program's frequencies, in its rhythm.
+'use strict';
+
+var VanteloSound = (function () {
+  var audio = null, speaker = null, anchor = null;
+
+  // Browsers let a page sound only from a click, a key or the end of a tap on; a context
+  // made too early (a finger's landing) waits suspended for the next one. Sound plays as the
+  // device's other sounds of its kind: a phone in silent mode stays silent.
+  function unlock() {
+    if (audio) {
+      if (audio.state === 'suspended') audio.resume().catch(function () {});
+      return;
+    }
+    if (typeof AudioContext !== 'function') return;
+    try {
+      if (navigator.audioSession) navigator.audioSession.type = 'ambient';
+      audio = new AudioContext();
+      speaker = audio.createGain();
+      speaker.gain.value = 0.12;
+      speaker.connect(audio.destination);
+      audio.resume().catch(function () {});
+    } catch (err) {
+      audio = null;
+    }
+  }
+
+  // The program calls at the tone's start. The audio clock follows the page's from one
+  // anchor, so that tones keep the program's rhythm whatever the jitter of its timers;
+  // a new anchor only when the two clocks drifted apart.
+  function tone(hz, ms) {
+    if (!audio) return;
+    var now = performance.now();
+    var at = anchor ? anchor.audio + (now - anchor.page) / 1000 : -1;
+    if (at < audio.currentTime || at > audio.currentTime + 0.5) {
+      anchor = {page: now, audio: audio.currentTime + 0.03};
+      at = anchor.audio;
+    }
+    var osc = audio.createOscillator();
+    osc.type = 'square';
+    osc.frequency.value = hz;
+    osc.connect(speaker);
+    osc.start(at);
+    osc.stop(at + ms / 1000);
+  }
+
+  return {unlock: unlock, tone: tone};
+})();

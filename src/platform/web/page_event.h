@@ -1,0 +1,21 @@
+// An event as the page hands it to the program. make_protocol.py reads these names, in
+// this order, into the page's protocol.js: the two sides name the same fields.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+enum class PageEventType : int32_t { Key = 1, Press, Release };
+
+struct PageEvent {
+    int32_t type;       // PageEventType
+    int32_t key;        // platform::Key
+    int32_t codePoint;  // Key::Char: what it types
+    int32_t alt;
+    int32_t shift;
+    int32_t button;     // Press, Release: 0 left, 1 middle, 2 right
+    int32_t x;
+    int32_t y;
+};
+
+}  // namespace platform

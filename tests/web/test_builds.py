@@ -77,7 +77,8 @@ class Builds(unittest.TestCase):
         """A reload as a player does; the page's window up, nothing stopped; which build runs."""
         self.driver.refresh()
         got = browser.wait_until(lambda: self.page.over_text() or board.window_up(self.page.screen(False)), 30)
-        self.assertTrue(got, self.page.screen(False).dump())
+        self.assertTrue(got, f"{self.driver.current_url}: {self.driver.execute_script('return document.title')}; "
+                             f"kept: {browser.kept(self.driver)}")
         self.assertIsNone(self.page.over_text())
         return tuple(self.driver.execute_script(WHICH))
 

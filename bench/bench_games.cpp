@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "machine.h"
 #include "soak/soak.h"
 
 using vantelo::test::Broken;
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const std::string machine = bench::machineLine();
     // Each seed is a program of its own on its own headless platform; nothing is shared.
     Tally all;
     all.longestSeed = all.highestSeed = first;
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     for (auto& w : workers) w.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    std::printf("%s\n", machine.c_str());
     std::printf("seeds %llu to %llu, %ld games each, %d jobs\n", first, first + (unsigned long long)seeds - 1,
                 perSeed, jobs);
     std::printf("ended with a winner: %ld of %ld; quit on the way: %ld; seeds failed: %ld\n", all.ended,

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "machine.h"
 #include "pty_session.h"
 #include "vantelo_board.h"
 
@@ -77,10 +78,11 @@ int utf8Length(char32_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ?
 
 // The least an xterm-256color needs to show a change: one cursor motion per run of
 // changed cells (the shortest of its absolute and relative moves), the cells' bytes,
-// and one combined SGR wherever the colours change.
+// one combined SGR wherever the colours change, and one motion back to where the
+// cursor is to stand (the focus, for screen readers).
 class LowerBound {
 public:
-    int cost(const Picture& before, const Picture& after) {
+    int cost(const Picture& before, const Picture& after, std::pair<int, int> cursor) {
         int bytes = 0;
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < kCols; ++x) {
@@ -91,6 +93,8 @@ public:
                 at_.reset();
                 if (x + 1 < kCols) at_ = {x + 1, y};
             }
+        if (at_ != cursor) bytes += motion(cursor.first, cursor.second);
+        at_ = cursor;
         return bytes;
     }
 
@@ -169,7 +173,7 @@ public:
                 changed[i % kCols < board::kDieLeft[1] ? 0 : 1] = true;
             }
             const double at = std::chrono::duration<double>(Clock::now() - start_).count();
-            bursts.push_back({at, s_.bytesRead() - before, bound_.cost(shown_, now), diceOnly,
+            bursts.push_back({at, s_.bytesRead() - before, bound_.cost(shown_, now, s_.cursor()), diceOnly,
                               int(changed[0]) + int(changed[1]), writes - writes_, counted_ && after == writes});
             counted_ = after == writes;
             writes_ = writes;
@@ -218,87 +222,89 @@ std::vector<double> lateness(const std::vector<Burst>& bursts, Counts counts) {
     return late;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     std::string bin = VANTELO_BIN;
     int idleSeconds = 10;
     int rolls = 12;
     bool dump = false;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--bin") && i + 1 < argc) bin = argv[++i];
-        else if (!std::strcmp(argv[i], "--idle") && i + 1 < argc) idleSeconds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--rolls") && i + 1 < argc) rolls = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--dump")) dump = true;
-        else {
-            std::fprintf(stderr, "usage: bench_terminal [--bin PATH] [--idle SECONDS] [--rolls N] [--dump]\n");
-            return 2;
-        }
+        if (!std::strcmp(argv[i], "--bin") && i + 1 < argc) o.bin = argv[++i];
+        else if (!std::strcmp(argv[i], "--idle") && i + 1 < argc) o.idleSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--rolls") && i + 1 < argc) o.rolls = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--dump")) o.dump = true;
+        else return std::nullopt;
     }
+    return o;
+}
 
-    const auto start = Clock::now();
-    PtySession s(Launch::of(bin, kCols, kRows));
-    Recorder rec(s);
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// ---- the first picture
+
+struct FirstPicture {
+    double ms = 0;
+    std::size_t bytes = 0;
+    int bound = 0;
+};
+
+FirstPicture firstPicture(PtySession& s, Recorder& rec, Clock::time_point start) {
     if (!rec.until([&] { return board::windowUp(s); }, kPatience)) fail("no complete first picture", s);
-    const auto firstPicture = Clock::now();
-    std::size_t pictureBytes = 0;
-    int pictureBound = 0;
+    FirstPicture f;
+    f.ms = secondsSince(start) * 1000;
     for (const Burst& b : rec.bursts) {
-        pictureBytes += b.bytes;
-        pictureBound += b.bound;
+        f.bytes += b.bytes;
+        f.bound += b.bound;
     }
-    if (dump) std::fputs(s.dump().c_str(), stdout);
-    rec.until([] { return false; }, std::chrono::milliseconds(300));
+    return f;
+}
 
-    // Idle: the clock line changes once a second.
+// ---- idle: the clock line changes once a second
+
+struct Idle {
+    double wall = 0, cpu = 0;
+    std::size_t bytes = 0, bursts = 0;
+    long writes = 0;
+    int bound = 0;
+};
+
+Idle idle(PtySession& s, Recorder& rec, int seconds) {
     const double cpu0 = cpuSeconds(s.pid());
-    const long idleWrites0 = writeCalls(s.pid());
-    const std::size_t idleBursts0 = rec.bursts.size(), idle0 = s.bytesRead();
-    const auto idleStart = Clock::now();
-    rec.until([] { return false; }, std::chrono::milliseconds(idleSeconds * 1000));
-    const double idleWall = std::chrono::duration<double>(Clock::now() - idleStart).count();
-    const double cpu = cpuSeconds(s.pid()) - cpu0;
-    const std::size_t idleBytes = s.bytesRead() - idle0;
-    const long idleWrites = writeCalls(s.pid()) - idleWrites0;
-    const std::size_t idleBursts = rec.bursts.size() - idleBursts0;
-    int idleBound = 0;
-    for (std::size_t i = idleBursts0; i < rec.bursts.size(); ++i) idleBound += rec.bursts[i].bound;
+    const long writes0 = writeCalls(s.pid());
+    const std::size_t bursts0 = rec.bursts.size(), bytes0 = s.bytesRead();
+    const auto start = Clock::now();
+    rec.until([] { return false; }, std::chrono::milliseconds(seconds * 1000));
+    Idle r;
+    r.wall = secondsSince(start);
+    r.cpu = cpuSeconds(s.pid()) - cpu0;
+    r.bytes = s.bytesRead() - bytes0;
+    r.writes = writeCalls(s.pid()) - writes0;
+    r.bursts = rec.bursts.size() - bursts0;
+    for (std::size_t i = bursts0; i < rec.bursts.size(); ++i) r.bound += rec.bursts[i].bound;
+    return r;
+}
 
-    // Rolls, one after the other: two players who end every turn at once.
-    s.click(30, board::kPlayersRow);  // "2 joueurs"
-    if (!rec.until([&] { return s.text(27, board::kPlayersRow, 1) == "•"; }, kPatience)) fail("no \"2 joueurs\"", s);
-    rec.until([] { return false; }, std::chrono::milliseconds(100));
-    const double rollCpu0 = cpuSeconds(s.pid());
-    const auto rollStart = Clock::now();
-    std::vector<double> rollBytes, rollBounds, dieBytes, dieBounds, dieLate, dieLateAlone;
+// ---- rolls, one after the other: two players who end every turn at once
+
+struct Rolls {
+    double wall = 0, cpu = 0;
+    std::vector<double> bytes, bounds;                       // a roll's dice frames
+    std::vector<double> dieBytes, dieBounds, dieLate, dieLateAlone;  // one die update's
     long dieWrites = 0, dieWritesMost = 0;
     std::size_t dieCounted = 0;
-    for (int i = 0; i < rolls; ++i) {
-        // The end of a game ("Le gagnant ...") is closed and another one started.
-        if (board::messageBox(s)) {
-            s.send("\r");
-            if (!rec.until([&] { return !board::messageBox(s) && !board::inGame(s); }, kPatience)) fail("no end", s);
-        }
-        s.send(board::inGame(s) ? "\x1b" "s" : "\r");
-        const std::size_t first = rec.bursts.size();
-        // A shutter takes the focus once the dice stop, and not before.
-        if (!rec.until([&] { return (board::inGame(s) && !board::focusedShutter(s)) || board::messageBox(s); },
-                       std::chrono::milliseconds(5000)))
-            fail("no roll", s);
-        if (board::messageBox(s)) {
-            --i;
-            continue;
-        }
-        if (!rec.until([&] { return board::focusedShutter(s).has_value(); }, std::chrono::milliseconds(30000)))
-            fail("the roll did not end", s);
-        double bytes = 0, bound = 0;
-        std::vector<Burst> roll(rec.bursts.begin() + long(first), rec.bursts.end());
+
+    // The dice frames of one roll, from its bursts.
+    void add(const std::vector<Burst>& roll) {
         const std::vector<double> late = lateness(roll, [](const Burst&) { return true; });
         const std::vector<double> alone = lateness(roll, [](const Burst& b) { return b.diceOnly; });
+        double rollBytes = 0, rollBound = 0;
         for (std::size_t k = 0; k < roll.size(); ++k) {
             if (!roll[k].diceOnly) continue;
-            bytes += double(roll[k].bytes);
-            bound += roll[k].bound;
+            rollBytes += double(roll[k].bytes);
+            rollBound += roll[k].bound;
             dieBytes.push_back(double(roll[k].bytes));
             dieBounds.push_back(roll[k].bound);
             dieLate.push_back(late[k]);
@@ -309,51 +315,112 @@ int main(int argc, char** argv) {
                 dieWritesMost = std::max(dieWritesMost, roll[k].writes - roll[k].dice + 1);
             }
         }
-        rollBytes.push_back(bytes);
-        rollBounds.push_back(bound);
+        bytes.push_back(rollBytes);
+        bounds.push_back(rollBound);
     }
-    const double rollWall = std::chrono::duration<double>(Clock::now() - rollStart).count();
-    const double rollCpu = cpuSeconds(s.pid()) - rollCpu0;
+};
 
-    s.send("\x1b");
-    if (board::messageBox(s)) s.send("\x1b");
-    const auto status = s.waitExit();
+// Rolls once, closing the end of a game first if one shows; false when the roll met the end
+// of a game instead, to be tried again.
+bool rollOnce(PtySession& s, Recorder& rec, Rolls& r) {
+    // The end of a game ("Le gagnant ...") is closed and another one started.
+    if (board::messageBox(s)) {
+        s.send("\r");
+        if (!rec.until([&] { return !board::messageBox(s) && !board::inGame(s); }, kPatience)) fail("no end", s);
+    }
+    s.send(board::inGame(s) ? "\x1b" "s" : "\r");
+    const std::size_t first = rec.bursts.size();
+    // A shutter takes the focus once the dice stop, and not before.
+    if (!rec.until([&] { return (board::inGame(s) && !board::focusedShutter(s)) || board::messageBox(s); },
+                   std::chrono::milliseconds(5000)))
+        fail("no roll", s);
+    if (board::messageBox(s)) return false;
+    if (!rec.until([&] { return board::focusedShutter(s).has_value(); }, std::chrono::milliseconds(30000)))
+        fail("the roll did not end", s);
+    r.add(std::vector<Burst>(rec.bursts.begin() + long(first), rec.bursts.end()));
+    return true;
+}
 
+Rolls rolls(PtySession& s, Recorder& rec, int count) {
+    s.click(board::cells("cdoJ", 2).midX(), board::kPlayersRow);  // "2 joueurs"
+    if (!rec.until([&] { return board::optionSet(s, 2); }, kPatience)) fail("no \"2 joueurs\"", s);
+    rec.until([] { return false; }, std::chrono::milliseconds(100));
+    Rolls r;
+    const double cpu0 = cpuSeconds(s.pid());
+    const auto start = Clock::now();
+    for (int i = 0; i < count;)
+        if (rollOnce(s, rec, r)) ++i;
+    r.wall = secondsSince(start);
+    r.cpu = cpuSeconds(s.pid()) - cpu0;
+    return r;
+}
+
+void report(const FirstPicture& f, const Idle& idle, const Rolls& r, int rolls) {
     double ratioWorst = 0;
-    for (std::size_t i = 0; i < rollBytes.size(); ++i)
-        if (rollBounds[i] > 0) ratioWorst = std::max(ratioWorst, rollBytes[i] / rollBounds[i]);
-    const Spread rb = spread(rollBytes), rl = spread(rollBounds), db = spread(dieBytes), dl = spread(dieBounds);
-    const Spread late = spread(dieLate), lateAlone = spread(dieLateAlone);
+    for (std::size_t i = 0; i < r.bytes.size(); ++i)
+        if (r.bounds[i] > 0) ratioWorst = std::max(ratioWorst, r.bytes[i] / r.bounds[i]);
+    const Spread rb = spread(r.bytes), rl = spread(r.bounds), db = spread(r.dieBytes), dl = spread(r.dieBounds);
+    const Spread late = spread(r.dieLate), lateAlone = spread(r.dieLateAlone);
 
-    const double startupMs = std::chrono::duration<double, std::milli>(firstPicture - start).count();
-    std::printf("start-up to first complete picture: %.1f ms\n", startupMs);
-    std::printf("first picture: %zu bytes, lower bound %d (%.3f; target at most 1.02)\n", pictureBytes, pictureBound,
-                double(pictureBytes) / pictureBound);
+    std::printf("start-up to first complete picture: %.1f ms\n", f.ms);
+    std::printf("first picture: %zu bytes, lower bound %d (%.3f; target at most 1.02)\n", f.bytes, f.bound,
+                double(f.bytes) / f.bound);
     std::printf("dice frames of a roll: %.0f / %.0f / %.0f bytes (min / median / max over %zu rolls), "
                 "lower bound %.0f / %.0f / %.0f; worst roll %.3f of its bound (target at most 1.15)\n",
-                rb.min, rb.median, rb.max, rollBytes.size(), rl.min, rl.median, rl.max, ratioWorst);
+                rb.min, rb.median, rb.max, r.bytes.size(), rl.min, rl.median, rl.max, ratioWorst);
     std::printf("one die update: %.0f bytes median (lower bound %.0f), %.0f at most (lower bound %.0f)\n", db.median,
                 dl.median, db.max, dl.max);
     std::printf("write() calls per update: %.2f per die update (%ld for %zu, %ld at most), %.2f per clock update "
                 "(%ld for %zu)\n",
-                dieCounted ? double(dieWrites) / double(dieCounted) : 0.0, dieWrites, dieCounted, dieWritesMost,
-                idleBursts ? double(idleWrites) / double(idleBursts) : 0.0, idleWrites, idleBursts);
+                r.dieCounted ? double(r.dieWrites) / double(r.dieCounted) : 0.0, r.dieWrites, r.dieCounted,
+                r.dieWritesMost, idle.bursts ? double(idle.writes) / double(idle.bursts) : 0.0, idle.writes,
+                idle.bursts);
     std::printf("at 9600 baud a die update shows at most %.1f ms after its write, %.1f ms median (target at most 50); "
                 "behind the board's own changes before a roll, at most %.1f ms\n",
                 lateAlone.max * 1000, lateAlone.median * 1000, late.max * 1000);
     std::printf("written while idle: %.1f bytes/s (%zu bytes over %.1f s, lower bound %d; target at most 14)\n",
-                double(idleBytes) / idleWall, idleBytes, idleWall, idleBound);
+                double(idle.bytes) / idle.wall, idle.bytes, idle.wall, idle.bound);
     std::printf("CPU while the dice roll: %.2f %% (%.2f s over %.1f s, %d roll%s; target under 5 %%)\n",
-                100.0 * rollCpu / rollWall, rollCpu, rollWall, rolls, rolls == 1 ? "" : "s");
+                100.0 * r.cpu / r.wall, r.cpu, r.wall, rolls, rolls == 1 ? "" : "s");
     std::printf("CPU while idle, clock ticking: %.2f %% (%.2f s over %.1f s; target under 0.5 %%)\n",
-                100.0 * cpu / idleWall, cpu, idleWall);
+                100.0 * idle.cpu / idle.wall, idle.cpu, idle.wall);
+}
+
+// Esc ends the program with status 0 and the terminal as it was.
+bool endsCleanly(PtySession& s) {
+    s.send("\x1b");
+    if (board::messageBox(s)) s.send("\x1b");
+    const auto status = s.waitExit();
     if (!status || *status != 0) {
         std::fprintf(stderr, "bench_terminal: Esc did not end the program (status %d)\n", status ? *status : -1);
-        return 1;
+        return false;
     }
     if (const std::string p = s.restoreProblems(); !p.empty()) {
         std::fprintf(stderr, "bench_terminal: terminal left in a bad state: %s\n", p.c_str());
-        return 1;
+        return false;
     }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> o = parse(argc, argv);
+    if (!o) {
+        std::fprintf(stderr, "usage: bench_terminal [--bin PATH] [--idle SECONDS] [--rolls N] [--dump]\n");
+        return 2;
+    }
+    const std::string machine = bench::machineLine();
+    const auto start = Clock::now();
+    PtySession s(Launch::of(o->bin, kCols, kRows));
+    Recorder rec(s);
+    const FirstPicture first = firstPicture(s, rec, start);
+    if (o->dump) std::fputs(s.dump().c_str(), stdout);
+    rec.until([] { return false; }, std::chrono::milliseconds(300));
+    const Idle quiet = idle(s, rec, o->idleSeconds);
+    const Rolls rolled = rolls(s, rec, o->rolls);
+    const bool clean = endsCleanly(s);
+    std::printf("%s\n", machine.c_str());
+    report(first, quiet, rolled, o->rolls);
+    return clean ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // A picture of VANTELO made from its own screen: the program on a pseudo-terminal,
 // its 80 x 25 cells written out as SVG text on coloured runs.
-// screenshot [--bin PATH] [--out FILE] [--game]
+// screenshot [--bin PATH] [--out FILE | --docs] [--game]
+//   the picture goes to the build folder; --docs: to the README's docs/screenshot.svg.
 //   --game: start a game first and wait for the dice to stop, so that shutters are open.
 #include <cstdio>
 #include <cstdlib>
@@ -96,9 +97,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--bin") && i + 1 < argc) bin = argv[++i];
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) outPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--docs")) outPath = VANTELO_SCREENSHOT_DOCS;
         else if (!std::strcmp(argv[i], "--game")) inGame = true;
         else {
-            std::fprintf(stderr, "usage: screenshot [--bin PATH] [--out FILE] [--game]\n");
+            std::fprintf(stderr, "usage: screenshot [--bin PATH] [--out FILE | --docs] [--game]\n");
             return 2;
         }
     }

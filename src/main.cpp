@@ -1,31 +1,24 @@
 // vantelo: the dice game in the terminal.
-#include <clocale>
 #include <cstdio>
+#include <string>
 
-#include "platform/application.h"
-#include "platform/failure.h"
 #include "platform/sound/alsa_speaker.h"
 #include "platform/terminal/terminal_backend.h"
 #include "shell/programme.h"
 
 int main() {
-    std::setlocale(LC_ALL, "");
+    platform::TerminalBackend::useLocale();
     if (auto why = platform::TerminalBackend::unusable()) {
         std::fprintf(stderr, "vantelo: %s\n", why->c_str());
         return 1;
     }
     platform::AlsaSpeaker speaker;
     platform::TerminalBackend terminal([&](double hz, int64_t ns) { speaker.play(hz, ns); });
-    platform::Application app(terminal);
-    vantelo::Programme programme(app);
-    int status = 0;
-    try {
-        status = programme.executer();
-    } catch (const platform::PlatformFailure& e) {
+    // The message goes under the shell's prompt, not into the game's screen.
+    const int status = vantelo::executerProgramme(terminal, [&](const std::string& why) {
         terminal.restore();
-        std::fprintf(stderr, "vantelo: %s\n", e.what());
-        return 1;
-    }
+        std::fprintf(stderr, "vantelo: %s\n", why.c_str());
+    });
     terminal.restore();
     return status;
 }

@@ -11,7 +11,8 @@ import sys
 import time
 from pathlib import Path
 
-from pagetest import browser, faults
+from machine import machine_line
+from pagetest import board, browser, faults
 
 make_worker = browser.build_tool("make_worker")
 
@@ -20,26 +21,12 @@ RELOADS = 10
 # leaves out what the service worker fetches, so the server waits the round trip itself.
 SLOW_4G = {"offline": False, "latency": 150, "downloadThroughput": 1_600_000 / 8, "uploadThroughput": 750_000 / 8}
 
-# The time of the first complete picture (the date line is painted last) and of the frame
-# that shows it, from the start of the navigation.
-FIRST_PICTURE = """
-new MutationObserver((_, watch) => {
-  const rows = document.querySelectorAll('#screen .row');
-  if (rows.length < 25) return;
-  const t = y => rows[y].textContent;
-  if (!(t(1).includes('VANTELO') && t(20).slice(26, 39).includes('Commencer') && t(22).slice(12, 16).trim()))
-    return;
-  watch.disconnect();
-  window.__picture = performance.now();
-  requestAnimationFrame(() => { window.__frame = performance.now(); });
-}).observe(document, {subtree: true, childList: true, characterData: true});
-"""
 
 def reloads(driver, n):
     frames, pictures = [], []
     for _ in range(n):
         driver.refresh()
-        got = browser.wait_until(lambda: driver.execute_script("return window.__frame || null"), 20)
+        got = browser.wait_until(lambda: driver.execute_script("return window.__painted"), 20)
         if not got:
             sys.exit("bench_offline.py: the page never showed its picture")
         frames.append(got)
@@ -56,11 +43,12 @@ def main():
     site = Path(sys.argv[1]) if len(sys.argv) > 1 else browser.SITE
     if not (site / "sw.js").exists():
         sys.exit(f"bench_offline.py: no browser build in {site} (scripts/web --build)")
+    machine = machine_line()
     server = faults.FaultyServer(site)
     base = server.up()
     driver = browser.chromium()
     try:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_PICTURE})
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": board.FIRST_PICTURE_JS})
         driver.get(base)
         if not browser.wait_until(lambda: browser.controlled(driver), 20):
             sys.exit("bench_offline.py: the service worker never took the page")
@@ -90,6 +78,7 @@ def main():
     finally:
         browser.quit(driver)
 
+    print(machine)
     line("first picture after an offline reload", offline[0])
     line("  (complete in the page, before its frame)", offline[1])
     line("first picture after an online reload, for comparison", online[0])

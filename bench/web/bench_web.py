@@ -6,34 +6,18 @@ headless Chromium, and CPU while idle with the clock ticking and while the dice 
 
 The site in build/web/site, or VANTELO_SITE."""
 import argparse
-import gzip
 import os
 import statistics
 import sys
 import time
 from pathlib import Path
 
+from machine import machine_line
 from pagetest import board, browser, player
 
+make_worker = browser.build_tool("make_worker")
+
 SITE = browser.SITE
-SENT = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js", "loader.js",
-        "keys.js", "pointer.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"]
-
-# Notes when the picture is first complete (every row, the date line, the font) and
-# painted: the moment after the next frame.
-WATCH = """
-window.__picture = null;
-new MutationObserver((_, observer) => {
-  const rows = document.querySelectorAll('#screen .row');
-  if (rows.length < 25 || !rows[1].textContent.includes('VANTELO') || !/\\d\\d:\\d\\d:\\d\\d/.test(rows[22].textContent)
-      || rows[24].textContent.length < 80) return;
-  observer.disconnect();
-  document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
-    window.__picture = performance.now();
-  })));
-}).observe(document, {subtree: true, childList: true, characterData: true});
-"""
-
 
 def tree_cpu(root):
     """User + system seconds of a process and each of its descendants, from /proc."""
@@ -94,15 +78,35 @@ class Meter:
                 f"{100 * self.style / self.wall:.2f} %; all of Chromium's processes {100 * self.procs / self.wall:.2f} %")
 
 
+WORKER = "sw.js"
+
+
+def served(path):
+    """A file's size as it is and as serve.py sends it to a browser taking gzip, and one
+    taking brotli too: the copies the build wrote beside it where there are any (a copy
+    only where it is smaller), the file as it is where not."""
+    raw = path.stat().st_size
+    copy = lambda suffix: (path.with_name(path.name + suffix).stat().st_size
+                           if path.with_name(path.name + suffix).is_file() else None)
+    gz, br = copy(".gz"), copy(".br")
+    return raw, gz, br
+
+
 def sizes():
-    raw = packed = 0
-    lines = []
-    for name in SENT:
-        data = (SITE / name).read_bytes()
-        z = len(gzip.compress(data, 9))
-        raw, packed = raw + len(data), packed + z
-        lines.append(f"  {name:24} {len(data):8} bytes, {z:7} gzip")
-    lines.append(f"bytes sent: {raw} ({raw / 1024:.0f} KB), gzip -9 {packed} ({packed / 1024:.0f} KB; target 250 KB)")
+    """Every file a first visit fetches: the page's own list (the worker keeps the same),
+    and the worker the page registers."""
+    total = [0, 0, 0]
+    lines = [f"  {'file':24} {'bytes':>8} {'gzip':>8} {'brotli':>8}"]
+    names = make_worker.page_files(SITE) + [WORKER]
+    for name in names:
+        raw, gz, br = served(SITE / name)
+        sent = (raw, gz or raw, br or gz or raw)
+        total = [t + n for t, n in zip(total, sent)]
+        show = lambda n: f"{n:8}" if n is not None else f"{'as is':>8}"
+        lines.append(f"  {name:24} {raw:8} {show(gz)} {show(br)}")
+    raw, gz, br = total
+    lines.append(f"a first visit: {len(names)} files, {raw} bytes ({raw / 1024:.0f} KB); sent with gzip {gz} "
+                 f"({gz / 1024:.0f} KB), with brotli {br} ({br / 1024:.0f} KB; target 250 KB)")
     return lines
 
 
@@ -114,20 +118,21 @@ def main():
     args = parser.parse_args()
     if not (SITE / "vantelo.wasm").exists():
         sys.exit(f"bench_web: no browser build in {SITE}: scripts/web --build")
+    print(machine_line())
     print("\n".join(sizes()))
     with browser.serve(SITE) as base:
         driver = browser.chromium(1280, 800)
         try:
             page = player.Page(driver, base)
-            browser = driver.service.process.pid
+            chromium_pid = driver.service.process.pid
             # Every load from the server, none from the cache.
             page.cdp("Network.enable")
             page.cdp("Network.setCacheDisabled", cacheDisabled=True)
-            script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH)["identifier"]
+            script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=board.FIRST_PICTURE_JS)["identifier"]
             times = []
             for _ in range(args.loads):
                 driver.get(base)
-                got = browser.wait_until(lambda: driver.execute_script("return window.__picture"), 20)
+                got = browser.wait_until(lambda: driver.execute_script("return window.__painted"), 20)
                 if not got:
                     sys.exit("bench_web: the picture never came:\n" + page.screen().dump())
                 times.append(got)
@@ -138,12 +143,12 @@ def main():
             page.open()
             page.cdp("Performance.enable", timeDomain="timeTicks")
             time.sleep(1)
-            with Meter(page, browser) as idle:
+            with Meter(page, chromium_pid) as idle:
                 time.sleep(args.idle)
             print(idle.report("while idle, clock ticking", 1))
 
-            page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
-            page.wait(lambda s: s.at(27, board.PLAYERS_ROW) == "•", 10, "2 joueurs")
+            page.click(*board.option(2))  # "2 joueurs"
+            page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
             # The page counts the ends of rolls itself (a shutter takes the focus), so that
             # watching it costs next to nothing.
             driver.execute_script("""
@@ -156,7 +161,7 @@ def main():
                   focused = now;
                 }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
             rolls = lambda: driver.execute_script("return window.__rolls")
-            with Meter(page, browser) as rolling:
+            with Meter(page, chromium_pid) as rolling:
                 # Two players who end every turn at once.
                 for i in range(args.rolls):
                     if i == 0:
@@ -165,7 +170,7 @@ def main():
                         page.alt("s")
                     if not browser.wait_until(lambda: rolls() > i, 30, 0.5):
                         sys.exit("bench_web: the roll did not end\n" + page.screen().dump())
-            print(rolling.report(f"while the dice roll ({args.rolls} rolls)", 5))
+            print(rolling.report(f"while the dice roll ({args.rolls} roll{'' if args.rolls == 1 else 's'})", 5))
         finally:
             browser.quit(driver)
 

@@ -2,7 +2,9 @@
 """A picture of the real page in headless Chromium, for the README: a game started and
 the dice stopped, so that shutters are open.
 
-    scripts/web --run bench/web/screenshot_web.py [--out FILE] [--size WxH]"""
+    scripts/web --run bench/web/screenshot_web.py [--out FILE | --docs] [--size WxH]
+
+The picture goes to build/web/web.png; --docs: to the README's docs/web.png."""
 import argparse
 import sys
 from pathlib import Path
@@ -14,7 +16,9 @@ SITE = browser.SITE
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--out", default=str(browser.ROOT / "docs" / "web.png"))
+    where = parser.add_mutually_exclusive_group()
+    where.add_argument("--out", default=str(browser.ROOT / "build" / "web" / "web.png"))
+    where.add_argument("--docs", action="store_const", dest="out", const=str(browser.ROOT / "docs" / "web.png"))
     parser.add_argument("--size", default="1000x640")
     args = parser.parse_args()
     width, height = map(int, args.size.split("x"))
@@ -28,7 +32,7 @@ def main():
             page.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                      mobile=False)
             page.open()
-            page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
+            page.click(*board.option(2))  # "2 joueurs"
             page.key("Enter")
             page.wait_roll_over(still=0.6)
             Path(args.out).write_bytes(driver.get_screenshot_as_png())

@@ -1,4 +1,6 @@
 // Starting a game from the chosen mode, and putting the board back once it is won.
+#include <string>
+
 #include "shell/jeu.h"
 
 namespace vantelo {
@@ -42,6 +44,8 @@ void Jeu::debutPartie() {
     for (int16_t k = 1; k <= 4; ++k) f.cdoJ(k).Visible = False;
     partieEnCours = 1;
     f.btcSuivant.Caption = "&Suivant";
+    app.announce(contreOrdi != 0 ? Text("Nouvelle partie contre l'ordinateur")
+                                 : "Nouvelle partie, " + std::to_string(nbJoueurs) + " joueurs");
 }
 
 void Jeu::finPartie() {

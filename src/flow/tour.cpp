@@ -1,8 +1,11 @@
 // The end of a turn: scoring the open shutters, passing the turn, the 45-point rule.
+#include <string>
+
 #include "shell/jeu.h"
 
 namespace vantelo {
 
+using platform::Text;
 using platform::True;
 
 // A player's score, read as a number.
@@ -14,11 +17,17 @@ void Jeu::btcSuivant_Click() {
         if (f.Volet(k).Enabled) somme = int16_t(somme + k);
     const int16_t p = int16_t(m.Val(f.etiNumJoueur.Caption));
     f.etiScore(p).Caption = m.Str(somme + m.Val(f.etiScore(p).Caption));
-    if (partieEnCours == 1)
+    if (partieEnCours == 1) {
+        const Text& score = f.etiScore(p).Caption;
+        app.announce("Fin du tour du joueur " + std::to_string(p) + " : " + std::to_string(somme) + " points, score " +
+                     score.substr(score.find_first_not_of(' ')));
         joueurSuivant();
-    else
+    } else {
         debutPartie();
+    }
     if (partieEnCours != 1) return;
+    app.announce(contreOrdi != 0 && f.etiNumJoueur.Caption == "2" ? Text("Au tour de l'ordinateur, joueur 2")
+                                                                  : "Au tour du joueur " + f.etiNumJoueur.Caption);
     for (int16_t k = 1; k <= 9; ++k) f.Volet(k).Enabled = True;
     f.Vantelo.Refresh();
     btcDes_Click();
@@ -80,7 +89,10 @@ void Jeu::joueurSuivant() {
             if (nbJoueurs == 4) pasEgalite = pasEgalite && score(3) != score(4);
             if (pasEgalite)
                 for (int k = 1; k <= 4; ++k)
-                    if (score(k) >= 45) horsJeu(k) = -1;
+                    if (score(k) >= 45 && horsJeu(k) != -1) {
+                        horsJeu(k) = -1;
+                        app.announce("Le joueur " + std::to_string(k) + " est hors jeu");
+                    }
         }
         if (gagnant != 0) {
             finPartie();

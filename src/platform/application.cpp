@@ -1,8 +1,10 @@
-// The event loop: input, the timer, focus and access keys, the control menu, and drawing.
+// The event loop: input, the timer, focus and access keys, and drawing. The control menu's
+// keys and mouse are in control_menu.cpp, the message box's loop in message_box.cpp.
 #include "platform/application.h"
 
 #include <algorithm>
 
+#include "platform/control_menu.h"
 #include "platform/failure.h"
 #include "platform/render.h"
 #include "platform/services/clock.h"
@@ -98,31 +100,23 @@ void Application::skipPassedPeriods() {
 
 // ---- drawing
 
-Rect Application::menuRect() const { return {form_->Left + 1, form_->Top + 1, 19, 3}; }
-Rect Application::menuItemRect() const {
-    Rect r = menuRect();
-    return {r.x + 1, r.y + 1, r.w - 2, 1};
-}
-
 void Application::draw() {
     drawDesktop(screen_);
     if (form_) drawForm(screen_, *form_);
-    if (menuOpen_) {
-        Rect r = menuRect(), item = menuItemRect();
-        screen_.fill(r, ' ', look::kDialog);
-        screen_.box(r, look::kDialog);
-        const uint8_t sel = attr(0, 15);
-        screen_.fill(item, ' ', sel);
-        screen_.text(item.x + 1, item.y, "Fermer", sel);
-        screen_.put(item.x + 1, item.y, 'F', attr(0, look::kAccessKey));
-        screen_.text(item.x + item.w - 7, item.y, "Alt+F4", sel);
-        drawShadow(screen_, r);
-    }
+    if (menuOpen_) drawControlMenu(screen_, layoutControlMenu(*form_));
     for (const MessageBox& b : boxes_) drawMessageBox(screen_, b);
 }
 
+Description Application::describe() {
+    const ControlMenu menu = menuOpen_ && form_ ? layoutControlMenu(*form_) : ControlMenu{};
+    return describeScreen(form_, boxes_, menuOpen_ && form_ ? &menu : nullptr);
+}
+
+void Application::announce(const Text& sentence) { backend_.announce(sentence, Backend::Spoken::Event); }
+
 void Application::redrawScreen() {
     machine_.noteWork();
+    if (backend_.wantsDescription()) backend_.describe(describe());
     if (!backend_.showsPictures()) return;
     draw();
     backend_.present(screen_);
@@ -150,10 +144,12 @@ void Application::key(const KeyEvent& k) {
         menuKey(k);
         return;
     }
+    if (opensMenu(k)) {
+        menuOpen_ = true;
+        return;
+    }
     if (k.alt) {
-        if (k.key == Key::Char && k.ch == ' ') {
-            menuOpen_ = f.ControlBox != 0;
-        } else if (k.key == Key::F4) {
+        if (k.key == Key::F4) {
             close(f);
         } else if (k.key == Key::Char) {
             if (Control* c = f.accessKeyTarget(k.ch)) {
@@ -189,6 +185,9 @@ void Application::key(const KeyEvent& k) {
     case Key::Escape:
         if (Control* c = f.cancelButton()) click(*c);
         break;
+    case Key::F1:
+        if (Control* c = f.helpButton()) click(*c);
+        break;
     case Key::Char:
         if (k.ch == ' ') {
             if (focus) click(*focus);
@@ -207,13 +206,13 @@ void Application::mouse(const MouseEvent& m) {
         menuMouse(m);
         return;
     }
+    if (opensMenu(m)) {
+        menuOpen_ = true;
+        pressed_ = nullptr;
+        return;
+    }
     if (m.button != 0) return;
     if (m.action == MouseEvent::Action::Press) {
-        if (f.ControlBox && controlBoxRect(f).contains(m.x, m.y)) {
-            menuOpen_ = true;
-            pressed_ = nullptr;
-            return;
-        }
         Control* c = f.hit(m.x, m.y);
         pressed_ = c && c->focusable() && c->canTakeFocus() ? c : nullptr;
     } else if (m.action == MouseEvent::Action::Release) {
@@ -224,22 +223,6 @@ void Application::mouse(const MouseEvent& m) {
             c->SetFocus();
             click(*c);
         }
-    }
-}
-
-void Application::menuKey(const KeyEvent& k) {
-    if (k.key == Key::Enter || (k.key == Key::Char && (k.ch == 'f' || k.ch == 'F')) || (k.alt && k.key == Key::F4))
-        close(*form_);
-    else if (k.key == Key::Escape || (k.alt && k.key == Key::Char && k.ch == ' '))
-        menuOpen_ = false;
-}
-
-void Application::menuMouse(const MouseEvent& m) {
-    if (m.button != 0) return;
-    if (m.action == MouseEvent::Action::Press) {
-        if (!menuRect().contains(m.x, m.y)) menuOpen_ = false;
-    } else if (m.action == MouseEvent::Action::Release && menuItemRect().contains(m.x, m.y)) {
-        close(*form_);
     }
 }
 

@@ -1,5 +1,5 @@
 // The event loop: one event at a time, each handler to its end, and the modal boxes.
-// The message box has its own file (message_box.cpp).
+// The message box and the control menu have their own files (message_box.cpp, control_menu.cpp).
 #pragma once
 #include <cstdint>
 #include <limits>
@@ -34,6 +34,11 @@ public:
     // the program's own operation, comes here.
     void redrawScreen();
 
+    // Tells in words what has just happened, for those who do not see the screen (Backend::announce).
+    void announce(const Text& sentence);
+    // What the screen shows now, as a screen reader wants it.
+    Description describe();
+
     // A modal message box; button set 0 is the single "OK". Returns the button's code, 1.
     // Its own event loop runs until "OK" is pressed; the window gets nothing meanwhile.
     int16_t MsgBox(const Text& text, int16_t buttons = 0, const Text& title = {});
@@ -57,6 +62,8 @@ private:
     void dispatch(const InputEvent& e);
     void key(const KeyEvent& k);
     void mouse(const MouseEvent& m);
+    bool opensMenu(const KeyEvent& k) const;
+    bool opensMenu(const MouseEvent& m) const;
     void menuKey(const KeyEvent& k);
     void menuMouse(const MouseEvent& m);
     void click(Control& c);
@@ -65,8 +72,6 @@ private:
     void skipPassedPeriods();  // periods already due are not caught up
     int64_t timerDeadlineNs() const;
     Control* timerControl() const;
-    Rect menuRect() const;
-    Rect menuItemRect() const;
     void draw();
 };
 

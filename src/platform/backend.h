@@ -1,9 +1,13 @@
-// What the forms engine and the machine services need from a device: a clock,
-// a display, input and a speaker. The terminal and the headless backends implement it.
+// What the forms engine and the machine services need from a device: a clock, a display,
+// input and a speaker, and optionally a screen reader's share of the display. Three
+// backends implement it: the terminal (terminal/, ncursesw, its speaker through ALSA), the
+// browser page (web/) and the headless one of the tests (headless/).
 #pragma once
 #include <cstdint>
 #include <optional>
 
+#include "platform/cp850.h"
+#include "platform/description.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 
@@ -31,6 +35,19 @@ public:
 
     // A square-wave tone: the caller does the timing, the backend only makes the sound.
     virtual void tone(double frequencyHz, int64_t durationNs) = 0;
+
+    // For assistive technology, what the picture shows (description.h): a backend that says
+    // true here gets describe() with every picture, right before the present() of the same
+    // picture, also while the pictures are not shown. The others are never asked to build one.
+    virtual bool wantsDescription() const { return false; }
+    virtual void describe(const Description& /*what*/) {}
+
+    // A short sentence, to be read out politely, that tells what a sighted user has just seen
+    // happen: "Joueur 1 : 4 et 5, total 9". It comes as the event happens, before the picture
+    // that shows it. An open message box's text comes as Spoken::MessageBox, its title (if any)
+    // on the first line, right before the description that shows the box.
+    enum class Spoken : uint8_t { Event, MessageBox };
+    virtual void announce(const Text& /*sentence*/, Spoken /*kind*/) {}
 };
 
 }  // namespace platform

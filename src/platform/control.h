@@ -39,7 +39,7 @@ public:
     uint16_t Interval = 0;  // timer, milliseconds
     uint8_t BorderStyle = 0;
     int16_t ControlBox = False, MinButton = False, MaxButton = False;
-    uint8_t WindowState = 0;
+    uint8_t WindowState = 0;  // kept as the window is described; it is always shown normal
 
     Control* container = nullptr;  // nullptr for the window itself
     Form* form = nullptr;

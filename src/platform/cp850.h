@@ -19,7 +19,6 @@ struct Cp850Glyph {
 // All 256 bytes: 0-31 and 127 show their text-mode glyphs (☺ • ► ↑ ↓ ⌂ ...).
 extern const std::array<Cp850Glyph, 256> kCp850;
 
-inline char32_t cp850ToUnicode(uint8_t b) { return kCp850[b].unicode; }
 inline char cp850ToAscii(uint8_t b) { return kCp850[b].ascii; }
 
 // The byte that shows `u`, or -1 when code page 850 has none. Control characters

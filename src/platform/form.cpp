@@ -153,6 +153,8 @@ Control* Form::cancelButton() const {
     return nullptr;
 }
 
+Control* Form::helpButton() const { return help && help->canTakeFocus() ? help : nullptr; }
+
 static bool shown(const Control& c) {
     for (const Control* p = &c; p; p = p->container)
         if (!p->Visible) return false;

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,14 @@ public:
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
     std::function<void()> onLoad;
+    // The name a screen reader says for a control whose caption says too little, asked each
+    // time the screen is described: nullopt keeps the caption as shown; an empty text leaves
+    // the control out (what it holds stays, under its container). Unset: every caption.
+    std::function<std::optional<Text>(const Control&)> accessibleName;
     bool loaded = false;
+    // The button that F1, the help key, presses, as Enter and Esc press the Default and
+    // Cancel ones; none by default.
+    Control* help = nullptr;
     Application* app = nullptr;
 
     // Paints every change at once.
@@ -44,6 +52,7 @@ public:
     Control* accessKeyTarget(uint8_t key) const;
     Control* defaultButton() const;
     Control* cancelButton() const;
+    Control* helpButton() const;  // `help`, while it can be pressed
     // The top-most visible control whose cells hold (x, y), frames included.
     Control* hit(int x, int y) const;
 

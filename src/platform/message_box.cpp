@@ -69,6 +69,9 @@ void drawMessageBox(Screen& s, const MessageBox& b) {
 int16_t Application::MsgBox(const Text& text, int16_t buttons, const Text& title) {
     if (buttons != 0) fail("MsgBox: only the button set 0 is available");
     boxes_.push_back(layoutMessageBox(text, title));
+    Text said = title;
+    for (const Text& line : boxes_.back().lines) said += (said.empty() ? "" : "\n") + line;
+    backend_.announce(said, Backend::Spoken::MessageBox);
     pressed_ = nullptr;
     redrawScreen();
 

@@ -49,6 +49,18 @@ void drawFrame(Screen& s, const Control& c) {
     if (!c.Caption.empty()) drawCaption(s, r.x + 1, r.y, c, a, c.Enabled);
 }
 
+// A command button's caption as it fits between its ends, and where it starts.
+Text commandCaption(const Control& c, Point& at, int* mark) {
+    const Rect r = c.screenRect();
+    Text shown = c.shownCaption(mark);
+    const int room = r.w - 2;
+    if (int(shown.size()) > room) shown.resize(std::size_t(std::max(0, room)));
+    at = {r.x + 1 + (room - int(shown.size())) / 2, r.y + r.h / 2};
+    return shown;
+}
+
+constexpr int kOptionCaption = 4;  // after "( ) "
+
 void drawCommand(Screen& s, const Control& c, bool focused) {
     Rect r = c.screenRect();
     const bool on = c.Enabled != 0;
@@ -57,8 +69,9 @@ void drawCommand(Screen& s, const Control& c, bool focused) {
     const uint8_t edge = attr(c.BackColor, on ? 0 : look::kDisabled);
     s.fill(r, ' ', face);
     int mark = -1;
-    Text shown = c.shownCaption(&mark);
-    int y = r.y + r.h / 2;
+    Point at;
+    const Text shown = commandCaption(c, at, &mark);
+    const int x = at.x, y = at.y;
     if (r.h >= 3) {
         s.box(r, focused ? face : edge, focused ? Screen::Line::Double : Screen::Line::Single);
     } else {
@@ -66,9 +79,6 @@ void drawCommand(Screen& s, const Control& c, bool focused) {
         s.put(r.x, y, focused ? 0x10 : '<', focused ? face : edge);
         s.put(r.x + r.w - 1, y, focused ? 0x11 : '>', focused ? face : edge);
     }
-    int room = r.w - 2;
-    if (int(shown.size()) > room) shown.resize(std::size_t(std::max(0, room)));
-    int x = r.x + 1 + (room - int(shown.size())) / 2;
     s.text(x, y, shown, face);
     if (on && mark >= 0 && mark < int(shown.size()))
         s.put(x + mark, y, static_cast<uint8_t>(shown[mark]), attr(c.BackColor, colours.accessKey));
@@ -82,7 +92,7 @@ void drawOption(Screen& s, const Control& c, bool focused) {
     s.text(r.x, r.y, "( )", a);
     if (c.Value) s.put(r.x + 1, r.y, 0x07, a);  // •
     const uint8_t capAttr = focused ? attr(c.ForeColor, c.BackColor) : a;
-    drawCaption(s, r.x + 4, r.y, c, capAttr, on);
+    drawCaption(s, r.x + kOptionCaption, r.y, c, capAttr, on);
 }
 
 void drawChildren(Screen& s, Form& f, const Control* container, Rect clip, Control* focus) {
@@ -110,6 +120,20 @@ void drawDesktop(Screen& s) {
     s.fill({0, 0, kScreenWidth, kScreenHeight}, look::kDesktopChar, look::kDesktop);
 }
 
+Point captionCell(const Control& c) {
+    int mark = -1;
+    if (c.kind == Kind::CommandButton) {
+        Point at;
+        const Text shown = commandCaption(c, at, &mark);
+        if (mark >= 0 && mark < int(shown.size())) at.x += mark;
+        return at;
+    }
+    const Rect r = c.screenRect();
+    c.shownCaption(&mark);
+    const int start = c.kind == Kind::OptionButton ? kOptionCaption : c.kind == Kind::Frame ? 1 : 0;
+    return {r.x + start + std::max(mark, 0), r.y};
+}
+
 Rect controlBoxRect(const Form& f) { return {f.Left + 1, f.Top, 3, 1}; }
 
 void drawForm(Screen& s, Form& f) {
@@ -132,7 +156,8 @@ void drawForm(Screen& s, Form& f) {
     s.clearClip();
 }
 
-void drawButton(Screen& s, Rect r, const Text& caption, uint8_t back, bool enabled, bool focused) {
+namespace {
+Control looseButton(Rect r, const Text& caption, uint8_t back = 0, bool enabled = true) {
     Control c;
     c.kind = Kind::CommandButton;
     c.Left = uint8_t(r.x);
@@ -142,8 +167,15 @@ void drawButton(Screen& s, Rect r, const Text& caption, uint8_t back, bool enabl
     c.Caption = caption;
     c.BackColor = back;
     c.Enabled = enabled ? True : False;
-    drawCommand(s, c, focused);
+    return c;
 }
+}  // namespace
+
+void drawButton(Screen& s, Rect r, const Text& caption, uint8_t back, bool enabled, bool focused) {
+    drawCommand(s, looseButton(r, caption, back, enabled), focused);
+}
+
+Point captionCell(Rect button, const Text& caption) { return captionCell(looseButton(button, caption)); }
 
 void drawShadow(Screen& s, Rect r) {
     s.clearClip();

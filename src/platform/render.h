@@ -40,14 +40,25 @@ constexpr ButtonLook kButtonLooks[16] = {
 constexpr const ButtonLook& buttonLook(int back) { return kButtonLooks[back & 15]; }
 constexpr uint8_t kDialog = attr(7, 0);   // message boxes and the control menu
 constexpr uint8_t kDialogTitle = attr(7, 1);
+constexpr uint8_t kMenuItem = attr(0, 15);  // the control menu's chosen item
 constexpr uint8_t kShadow = attr(0, 8);
 }  // namespace look
 
 void drawDesktop(Screen& s);
+// True while row `y` shows the desktop alone.
+inline bool desktopOnly(const Screen& s, int y) {
+    for (int x = 0; x < kScreenWidth; ++x)
+        if (s.at(x, y) != Cell{look::kDesktopChar, look::kDesktop}) return false;
+    return true;
+}
 void drawForm(Screen& s, Form& f);
 // A command button outside any window (the message box's "OK").
 void drawButton(Screen& s, Rect r, const Text& caption, uint8_t back, bool enabled, bool focused);
 void drawShadow(Screen& s, Rect r);
+
+// The cell of a control's access letter as drawn, or of its caption's first character.
+Point captionCell(const Control& c);
+Point captionCell(Rect button, const Text& caption);  // of a button drawn by drawButton
 
 // Where the window's control-menu box stands.
 Rect controlBoxRect(const Form& f);

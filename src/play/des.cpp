@@ -1,5 +1,6 @@
 // Rolling the dice: 10 to 19 frames of random faces, each slower than the one before.
 #include <cmath>
+#include <string>
 
 #include "shell/jeu.h"
 
@@ -37,6 +38,8 @@ void Jeu::btcDes_Click() {
             break;
         }
     }
+    app.announce("Joueur " + f.etiNumJoueur.Caption + " : " + std::to_string(de1) + " et " + std::to_string(de2) +
+                 ", total " + std::to_string(de1 + de2));
 }
 
 void Jeu::imageDes() {

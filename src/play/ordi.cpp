@@ -31,6 +31,7 @@ void Jeu::jeuOrdi() {
             btcDes_Click();
             continue;
         }
+        app.announce("L'ordinateur ne peut plus jouer");
         btcSuivant_Click();
         return;
     }

@@ -4,11 +4,14 @@
 namespace vantelo {
 
 void Jeu::attendre(double duree) {
-    float t0 = m.Timer();
-    for (;;) {
-        double ecoule = double(m.Timer() - t0);
+    const float t0 = m.Timer();
+    const auto fini = [t0, duree](float t) {
+        double ecoule = double(t - t0);
         if (ecoule < 0) ecoule += 86400;  // the time of day went back to 0 at midnight
-        if (ecoule > duree) return;
+        return ecoule > duree;
+    };
+    // The clock sleeps straight to the tick that ends the wait.
+    while (!fini(m.Timer(fini))) {
     }
 }
 

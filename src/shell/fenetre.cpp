@@ -1,7 +1,11 @@
 // The window as it stands before any handler has run: every control, cell and colour.
 #include "shell/fenetre.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+
+#include "shell/etat.h"
 
 namespace vantelo {
 
@@ -87,6 +91,66 @@ const Ligne kVantelo[] = {
 };
 // clang-format on
 
+using platform::Text;
+using platform::operator""_cp;
+
+// A caption's number without the blank that number-to-text puts before it.
+Text sansBlanc(const Text& t) { return t.substr(std::min(t.find_first_not_of(' '), t.size())); }
+
+Text face(const ControlArray<>& pips) {
+    int visibles = 0;  // a face shows as many pips as it counts
+    for (const Control* pip : pips.elements) visibles += pip->Visible != 0;
+    return std::to_string(visibles);
+}
+
+using Nommer = std::optional<Text> (*)(const Fenetre&, const Etat&, const Control&);
+struct Nom {
+    std::string_view nom;
+    Nommer nommer;
+};
+
+// Nothing to say: a pip, or a label that another control's name already tells.
+std::optional<Text> rien(const Fenetre&, const Etat&, const Control&) { return Text(); }
+
+// The names a screen reader says where the caption says too little, by control.
+const Nom kNoms[] = {
+    {"DE1", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+         return Text("Dé 1 : "_cp) + face(f.d1nbr);
+     }},
+    {"DE2", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+         return Text("Dé 2 : "_cp) + face(f.d2nbr);
+     }},
+    {"d1nbr", rien},
+    {"d2nbr", rien},
+    {"Volet", [](const Fenetre& f, const Etat& e, const Control& c) -> std::optional<Text> {
+         const Text nom = "Volet " + std::to_string(c.Index);
+         if (c.Enabled) return nom + ", ouvert";
+         // premierVolet stays set after a complete pair: only "&Annuler" tells that it waits.
+         if (e.premierVolet == c.Index && f.btcAnnuler.Enabled)
+             return nom + Text(", fermé, en attente du second volet"_cp);
+         return nom + Text(", fermé"_cp);
+     }},
+    {"etiJoueur", rien},
+    {"etiScore", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
+         return "Joueur " + std::to_string(c.Index) + " : " + sansBlanc(c.Caption);
+     }},
+    {"etiJoueurNum", rien},
+    {"etiNumJoueur", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
+         return "Au tour du joueur " + c.Caption;
+     }},
+    {"etiDteHre", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
+         Text t = c.Caption;
+         if (auto blancs = t.find("  "); blancs != Text::npos) t.replace(blancs, 2, ", ");
+         return "Date et heure : " + t;
+     }},
+    {"cdtTemps", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+         return Text("Temps écoulé : "_cp) + sansBlanc(f.etiTempsM.Caption) + " min " + f.etiTempsS.Caption + " s";
+     }},
+    {"etiTempsM", rien},
+    {"etiTemps2", rien},
+    {"etiTempsS", rien},
+};
+
 // The window itself, and its timer.
 void decrireFenetre(Form& f) {
     f.name = "Vantelo";
@@ -107,6 +171,12 @@ void decrireFenetre(Form& f) {
 }
 
 }  // namespace
+
+std::optional<Text> nomAccessible(const Fenetre& f, const Etat& etat, const Control& c) {
+    for (const Nom& n : kNoms)
+        if (n.nom == c.name) return n.nommer(f, etat, c);
+    return std::nullopt;
+}
 
 FenetreConstruite::FenetreConstruite() {
     Form& f = Vantelo;

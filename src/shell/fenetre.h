@@ -1,5 +1,7 @@
 // The window Vantelo and its controls, by the names the handlers use.
 #pragma once
+#include <optional>
+
 #include "platform/form.h"
 
 namespace vantelo {
@@ -22,5 +24,13 @@ struct Fenetre : FenetreConstruite {
     Control &cdtTemps, &etiTempsM, &etiTemps2, &etiTempsS, &etiDteHre, &MinDteHre;
     ControlArray<> d1nbr, d2nbr, Volet, cdoJ, etiJoueur, etiScore;
 };
+
+struct Etat;
+
+// What a screen reader says for a control whose caption says too little: a die by its face, a
+// shutter by its number and state, a score by its player, the current player, the clock and the
+// elapsed time. nullopt: its caption says it; an empty text: nothing to say (a pip, a label that
+// another one's name already tells).
+std::optional<platform::Text> nomAccessible(const Fenetre& f, const Etat& etat, const Control& c);
 
 }  // namespace vantelo

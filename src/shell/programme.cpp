@@ -2,7 +2,10 @@
 // start-up sequence that loads and shows the window before the event loop runs.
 #include "shell/programme.h"
 
+#include <exception>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace vantelo {
 
@@ -45,6 +48,8 @@ const Liaison kLiaisons[] = {
 }  // namespace
 
 void lier(Jeu& jeu, Fenetre& f) {
+    // F1, the help key of terminal and DOS programs alike, shows the rules.
+    f.Vantelo.help = &f.btcRegle;
     for (const Liaison& l : kLiaisons) {
         auto h = l.gestionnaire;
         if (l.evenement == Evenement::Load) {
@@ -78,7 +83,10 @@ void lier(Jeu& jeu, Fenetre& f) {
     }
 }
 
-Programme::Programme(platform::Application& app) : jeu(app, fenetre), app_(app) { lier(jeu, fenetre); }
+Programme::Programme(platform::Application& app) : jeu(app, fenetre), app_(app) {
+    lier(jeu, fenetre);
+    fenetre.Vantelo.accessibleName = [this](const Control& c) { return nomAccessible(fenetre, jeu, c); };
+}
 
 void Programme::demarrer() {
     app_.load(fenetre.Vantelo);
@@ -88,6 +96,21 @@ void Programme::demarrer() {
 int Programme::executer() {
     demarrer();
     return app_.run();
+}
+
+int executerProgramme(platform::Backend& backend, const std::function<void(const std::string&)>& echec) {
+    try {
+        platform::Application app(backend);
+        Programme programme(app);
+        return programme.executer();
+    } catch (const platform::ProgramEnd& e) {
+        return e.status;  // ended before the event loop ran, from the load handler
+    } catch (const std::exception& e) {
+        echec(e.what());
+    } catch (...) {
+        echec("unknown failure");
+    }
+    return 1;
 }
 
 }  // namespace vantelo

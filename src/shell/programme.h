@@ -1,6 +1,10 @@
 // Start-up: the window built hidden, its handlers bound, loaded, shown, then the event loop.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "platform/application.h"
+#include "platform/backend.h"
 #include "shell/fenetre.h"
 #include "shell/jeu.h"
 
@@ -20,6 +24,10 @@ public:
 private:
     platform::Application& app_;
 };
+
+// The whole program on `backend`, as both front ends start it: returns the exit status. A
+// failure anywhere ends it with status 1 after `echec` had its message.
+int executerProgramme(platform::Backend& backend, const std::function<void(const std::string&)>& echec);
 
 // The ten event bindings of the game.
 void lier(Jeu& jeu, Fenetre& f);

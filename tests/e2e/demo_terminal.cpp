@@ -1,12 +1,13 @@
 // A small program on the terminal backend alone, for its end-to-end tests:
 // a fixed picture, the local time on row 21 and the last events it got on row 22. 'q' quits, 's' sleeps
-// 600 ms as a long handler would.
-#include <clocale>
+// 600 ms as a long handler would, 'h' swaps its top row for the desktop's and back.
 #include <cstdio>
 #include <deque>
 #include <string>
 
 #include "platform/cp850.h"
+#include "platform/failure.h"
+#include "platform/render.h"
 #include "platform/terminal/terminal_backend.h"
 
 using namespace platform;
@@ -52,16 +53,9 @@ std::string describe(const InputEvent& e) {
            std::to_string(m.y);
 }
 
-}  // namespace
-
-int main() {
-    std::setlocale(LC_ALL, "");
-    if (auto why = TerminalBackend::unusable()) {
-        std::fprintf(stderr, "demo_terminal: %s\n", why->c_str());
-        return 1;
-    }
-    TerminalBackend backend;
+int run(TerminalBackend& backend) {
     Screen screen = picture();
+    const Screen framed = screen;
     std::deque<std::string> history;
     int count = 0;
     for (;;) {
@@ -88,8 +82,28 @@ int main() {
                 if (history.size() > 3) history.pop_back();
                 continue;
             }
+            if (e->key.ch == 'h') {
+                const bool desktop = desktopOnly(screen, 0);
+                for (int x = 0; x < kScreenWidth; ++x)
+                    screen.at(x, 0) = desktop ? framed.at(x, 0) : Cell{look::kDesktopChar, look::kDesktop};
+            }
         }
         history.push_front(describe(*e));
         if (history.size() > 3) history.pop_back();
+    }
+}
+}  // namespace
+
+int main() {
+    TerminalBackend::useLocale();
+    if (auto why = TerminalBackend::unusable()) {
+        std::fprintf(stderr, "demo_terminal: %s\n", why->c_str());
+        return 1;
+    }
+    TerminalBackend backend;
+    try {
+        return run(backend);
+    } catch (const ProgramEnd& e) {
+        return e.status;
     }
 }

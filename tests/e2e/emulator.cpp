@@ -108,6 +108,12 @@ Emulator::Emulator(int cols, int rows, bool latin1, std::function<void(std::stri
 
 Emulator::~Emulator() { vterm_free(vt_); }
 
+std::pair<int, int> Emulator::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.col, pos.row};
+}
+
 int Emulator::onTermProp(int prop, void* value, void* self) {
     auto* e = static_cast<Emulator*>(self);
     auto* v = static_cast<VTermValue*>(value);

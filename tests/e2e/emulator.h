@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct VTerm;
 struct VTermScreen;
@@ -51,6 +52,8 @@ public:
 
     bool altScreen() const { return altScreen_; }
     bool cursorVisible() const { return cursorVisible_; }
+    // Where the cursor stands: column, row.
+    std::pair<int, int> cursor() const;
     int mouseMode() const { return mouseMode_; }
 
 private:

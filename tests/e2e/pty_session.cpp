@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -145,6 +147,24 @@ void PtySession::send(std::string_view bytes) {
         throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
 }
 
+bool PtySession::sendFlood(std::string_view bytes, milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (!bytes.empty()) {
+        const ssize_t w = ::write(master_, bytes.data(), bytes.size());
+        if (w > 0) {
+            bytes.remove_prefix(std::size_t(w));
+            continue;
+        }
+        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
+        if (Clock::now() >= end) return false;
+        pump();
+        pollfd p{master_, POLLIN | POLLOUT, 0};
+        ::poll(&p, 1, 10);
+    }
+    return true;
+}
+
 bool PtySession::sendAndWaitRead(std::string_view bytes) {
     pump();
     send(std::string(bytes) + "\x0c");
@@ -283,11 +303,25 @@ bool PtySession::waitStopped(milliseconds timeout) {
         timeout);
 }
 
+long PtySession::memoryKb(std::string_view field) const {
+    FILE* f = std::fopen(("/proc/" + std::to_string(program_) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::string_view(line).substr(0, field.size()) == field && line[field.size()] == ':')
+            kb = std::atol(line + field.size() + 1);
+    std::fclose(f);
+    return kb;
+}
+
 termios PtySession::modes() const {
     termios t{};
     ::tcgetattr(slave_, &t);
     return t;
 }
+
+void PtySession::setModes(const termios& t) { ::tcsetattr(slave_, TCSANOW, &t); }
 
 std::string PtySession::restoreProblems() const {
     std::string p;

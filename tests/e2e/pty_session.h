@@ -66,6 +66,9 @@ public:
     int rows() const { return rows_; }
 
     void send(std::string_view bytes);
+    // Sends a flood of bytes, taking in what the program writes meanwhile so that it never
+    // waits on its output; false after `timeout`.
+    bool sendFlood(std::string_view bytes, milliseconds timeout = kPatience);
     // Sends `bytes` and then Ctrl+L, and waits for the repaint that follows: by then the
     // program has read them all, so a resize next cannot overtake them. False after the patience.
     bool sendAndWaitRead(std::string_view bytes);
@@ -99,6 +102,9 @@ public:
     std::optional<int> find(std::string_view utf8) const;
     CellView cell(int col, int row) const;
 
+    // A figure of the program's /proc/<pid>/status in kB ("VmHWM", "VmRSS"); -1 if none.
+    long memoryKb(std::string_view field) const;
+
     // Exit code, or 128 + the signal that ended it; nullopt after `timeout`.
     std::optional<int> waitExit(milliseconds timeout = kPatience);
     bool exited() const { return status_.has_value(); }
@@ -108,8 +114,11 @@ public:
     // What the terminal looks like to the next program.
     bool altScreen() const { return emulator_.altScreen(); }
     bool cursorVisible() const { return emulator_.cursorVisible(); }
+    std::pair<int, int> cursor() const { return emulator_.cursor(); }  // column, row
     int mouseMode() const { return emulator_.mouseMode(); }
     termios modes() const;
+    // As another program on the same terminal would set them (a shell, a debugger).
+    void setModes(const termios& t);
     // Empty when the terminal is as a shell wants it; otherwise what is wrong.
     std::string restoreProblems() const;
 

@@ -19,11 +19,11 @@ using namespace platform::terminal;
 namespace {
 
 // Every screen the program presents.
-class Recorder : public Headless {
+class Recorder : public HeadlessBackend {
 public:
     std::vector<Screen> screens;
     void present(const Screen& s) override {
-        Headless::present(s);
+        HeadlessBackend::present(s);
         screens.push_back(s);
     }
 };

@@ -151,12 +151,12 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     PtySession s(demo(60, 20));
     ASSERT_TRUE(s.waitUntil([&] { return s.find("Agrandissez le terminal") && s.find("(actuellement 60 × 20)"); }))
         << s.dump();
-    const int row = *s.find("80 × 25 au moins");
+    const int row = *s.find("80 × 25 au moins");  // its frame takes row 0
     EXPECT_GT(row, 5);  // centred
     EXPECT_LT(row, 15);
     // Nothing of the screen shows: neither clicks nor keys reach the program.
     s.click(10, 10);
-    ASSERT_TRUE(s.sendAndWaitRead("kq"));
+    ASSERT_TRUE(s.sendAndWaitRead("kx"));
     s.resize(80, 25);
     waitEvents(s, "aucun (0)");
     EXPECT_EQ(glyph(s, 0, 0), "╔");
@@ -177,19 +177,46 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     // still landed on the notice.
     s.signal(SIGSTOP);
     ASSERT_TRUE(s.waitStopped());
-    s.send("kq");
+    s.send("kx");
     ASSERT_TRUE(s.waitUntil([&] { return s.unreadInput() == 2; }));
     s.resize(80, 25);
     s.signal(SIGCONT);
     waitEvents(s, "touche k (1)");
     s.resize(79, 30);
     ASSERT_TRUE(s.waitUntil([&] { return s.find("(actuellement 79 × 30)").has_value(); })) << s.dump();
-    s.send("q");
-    s.settle(milliseconds(200));
-    EXPECT_FALSE(s.exited());
-    s.send("\x03");  // Ctrl+C still ends it
-    EXPECT_EQ(s.waitExit(), 130);
+    s.send("q");  // as the notice says
+    EXPECT_EQ(s.waitExit(), 0);
     EXPECT_EQ(s.restoreProblems(), "");
+}
+
+// The demo draws its frame on row 0: 24 rows show its rows 1-24 only once that row is
+// the desktop's, and the notice asks for 25 while it is not.
+TEST(DemoRowZero, TwentyFourRowsWhileRowZeroIsTheDesktop) {
+    PtySession s(demo(80, 24));
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("80 × 25 au moins (actuellement 80 × 24)").has_value(); }))
+        << s.dump();
+    s.resize(80, 25);
+    waitPicture(s);
+    s.send("h");
+    waitEvents(s, "touche h (1)");
+    EXPECT_EQ(glyph(s, 0, 0), "░");
+    s.resize(80, 24);
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(21, "Dernier : touche h (1)") && s.text(2, 1, 5) == "Règle"; }))
+        << s.dump();
+    EXPECT_EQ(glyph(s, 0, 0), "║");
+    EXPECT_EQ(glyph(s, 79, 23), "╝");
+    EXPECT_FALSE(s.find("Agrandissez"));
+    s.click(5, 6);  // the screen's row 7
+    waitEvents(s, "release 0 at 5,7 | press 0 at 5,7 | touche h (3)", -1);
+    s.send("h");  // the frame on row 0 again: that row cannot be left out
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("80 × 25 au moins (actuellement 80 × 24)").has_value(); }))
+        << s.dump();
+    EXPECT_FALSE(s.find("Règle"));
+    s.resize(80, 25);
+    waitEvents(s, "touche h | release 0 at 5,7 | press 0 at 5,7 (4)");
+    EXPECT_EQ(glyph(s, 0, 0), "╔");
+    s.send("q");
+    EXPECT_EQ(s.waitExit(), 0) << s.dump();
 }
 
 TEST(DemoMouse, ClicksArriveAtScreenCells) {

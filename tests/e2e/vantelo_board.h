@@ -5,9 +5,11 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pty_session.h"
@@ -19,15 +21,47 @@ struct Origin {
     int x = 0, y = 0;
 };
 
+// A control's cells on the screen: x, y, width, height.
+struct Cells {
+    int x = 0, y = 0, w = 0, h = 0;
+    int midX() const { return x + w / 2; }
+    int midY() const { return y + h / 2; }
+};
+
+// The window and its controls as the headless first picture has them
+// (tests/game/golden/board.txt, written from the window's table), by name and index.
+inline const Cells& cells(const std::string& name, int index = 0) {
+    static const std::vector<std::pair<std::string, Cells>> table = [] {
+        std::vector<std::pair<std::string, Cells>> t;
+        std::ifstream f(VANTELO_BOARD);
+        std::string line;
+        while (std::getline(f, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream in(line);
+            std::string n;
+            int i = 0;
+            Cells c;
+            if (in >> n >> i >> c.x >> c.y >> c.w >> c.h) t.emplace_back(n + "#" + std::to_string(i), c);
+        }
+        return t;
+    }();
+    const std::string key = name + "#" + std::to_string(index);
+    for (const auto& [k, c] : table)
+        if (k == key) return c;
+    throw std::runtime_error(key + ": no such control in " VANTELO_BOARD);
+}
+
 // Screen cells of the window's controls.
-constexpr int kDieLeft[2] = {25, 43};  // frames 11 x 5 from row 3
-constexpr int kDieTop = 3, kDieWidth = 11, kDieHeight = 5;
-constexpr int kShutterTop = 11, kShutterCaption = 12;
-constexpr int shutterLeft(int k) { return 13 + 6 * (k - 1); }
-constexpr int kPlayersRow = 17;
-constexpr int kButtonsTop = 19, kButtonsMid = 20;
-constexpr int kQuitX = 18, kNextX = 32, kDiceButtonX = 44, kDiceButtonLeft = 40, kNextLeft = 26;
-constexpr int kDateRow = 22, kDateLeft = 12, kDateWidth = 41;
+inline const std::array<int, 2> kDieLeft = {cells("DE1").x, cells("DE2").x};
+inline const int kDieTop = cells("DE1").y, kDieWidth = cells("DE1").w, kDieHeight = cells("DE1").h;
+inline const int kShutterTop = cells("Volet", 1).y, kShutterCaption = cells("Volet", 1).midY();
+inline int shutterLeft(int k) { return cells("Volet", k).x; }
+inline const int kPlayersRow = cells("cdoJ", 1).y;
+inline const int kButtonsTop = cells("btcQuitter").y, kButtonsMid = cells("btcQuitter").midY();
+inline const int kQuitX = cells("btcQuitter").midX(), kNextX = cells("btcSuivant").midX();
+inline const int kDiceButtonX = cells("btcDes").midX(), kDiceButtonLeft = cells("btcDes").x;
+inline const int kNextLeft = cells("btcSuivant").x;
+inline const int kDateRow = cells("etiDteHre").y, kDateLeft = cells("etiDteHre").x, kDateWidth = cells("etiDteHre").w;
 
 inline bool insideDie(int x, int y) {
     if (y <= kDieTop || y >= kDieTop + kDieHeight - 1) return false;
@@ -92,23 +126,38 @@ inline void clickShutter(PtySession& s, int k, Origin o = {}) {
     s.click(o.x + shutterLeft(k) + 2, o.y + kShutterCaption);
 }
 
+// Option button k ("VS ordi", "2 joueurs"...) shows its dot.
+inline bool optionSet(const PtySession& s, int k, Origin o = {}) {
+    const Cells& c = cells("cdoJ", k);
+    return s.text(o.x + c.x + 1, o.y + c.y, 1) == "•";
+}
+
+// The caption of player k's label, shown in a game.
+inline std::string playerLabel(const PtySession& s, int k, Origin o = {}) {
+    const Cells& c = cells("etiJoueur", k);
+    return s.text(o.x + c.x, o.y + c.y, c.w);
+}
+
 // A game has begun: the scores replace the option buttons.
-inline bool inGame(const PtySession& s, Origin o = {}) { return s.text(o.x + 12, o.y + kPlayersRow, 9) == "Joueur 1:"; }
+inline bool inGame(const PtySession& s, Origin o = {}) { return playerLabel(s, 1, o) == "Joueur 1:"; }
 
-// Where the screen lands on a terminal of this size: centred.
-inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, (rows - 25) / 2}; }
+// Where the screen lands on a terminal of this size: centred; on 24 rows, its row 0 left out.
+inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, rows == 24 ? -1 : (rows - 25) / 2}; }
 
-// The first window is complete once the date line, the last thing painted, is there.
-inline bool windowUp(const PtySession& s, Origin o = {}) {
-    return s.rowHas(o.y + 1, "VANTELO") && s.text(o.x + 26, o.y + 20, 13).find("Commencer") != std::string::npos &&
-           s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
+// The window is complete once the whole screen was written (its last cell) with the title,
+// the button that starts and the date line, the last thing painted; `playing`: the same
+// during a game. The pty's one definition of a complete picture.
+inline bool complete(const PtySession& s, Origin o, bool playing) {
+    constexpr auto npos = std::string::npos;
+    const Cells &w = cells("Vantelo"), &next = cells("btcSuivant"), &date = cells("etiDteHre");
+    const bool started = playing ? inGame(s, o)
+                                 : s.text(o.x + next.x, o.y + next.midY(), next.w).find("Commencer") != npos;
+    return s.text(o.x + w.x, o.y + w.y, w.w).find("VANTELO") != npos && started &&
+           s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + date.x, o.y + date.y, 4) != "    ";
 }
 
-// The same during a game.
-inline bool windowInGame(const PtySession& s, Origin o = {}) {
-    return s.rowHas(o.y + 1, "VANTELO") && inGame(s, o) && s.cell(o.x + 79, o.y + 24).ch != U' ' &&
-           s.text(o.x + kDateLeft, o.y + kDateRow, 4) != "    ";
-}
+inline bool windowUp(const PtySession& s, Origin o = {}) { return complete(s, o, false); }
+inline bool windowInGame(const PtySession& s, Origin o = {}) { return complete(s, o, true); }
 
 // An open message box: its title and its lines of text, blanks at the ends cut.
 struct MessageBox {

@@ -45,6 +45,7 @@ std::string differences(const PtySession& s, board::Origin o, GlyphSkip glyphSki
     int wrong = 0;
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 80; ++x) {
+            if (o.y + y < 0) continue;  // row 0, left out on 24 rows
             const CellView c = s.cell(o.x + x, o.y + y);
             const int a = g.attrs[y][x];
             const bool glyphOk = glyphSkip(x, y) || c.ch == g.glyphs[y][x];

@@ -22,16 +22,20 @@ TEST_P(VanteloWindow, FirstWindowInPlace) {
     const Origin o = centred(z.cols, z.rows);
     PtySession s(game(z.cols, z.rows));
     ASSERT_NO_FATAL_FAILURE(waitWindow(s, o));
-    const char32_t corner = s.cell(o.x + 8, o.y + 1).ch;
+    const Cells &w = cells("Vantelo"), &next = cells("btcSuivant"), &quit = cells("btcQuitter");
+    const char32_t corner = s.cell(o.x + w.x, o.y + w.y).ch;
     EXPECT_TRUE(corner >= 0x2500 && corner <= 0x257F) << "U+" << std::hex << uint32_t(corner) << "\n" << s.dump();
-    EXPECT_NE(s.text(o.x + 26, o.y + 20, 13).find("Commencer"), std::string::npos) << s.dump();
-    EXPECT_NE(s.text(o.x + 12, o.y + 20, 13).find("Quitter"), std::string::npos) << s.dump();
+    EXPECT_NE(s.text(o.x + next.x, o.y + next.midY(), next.w).find("Commencer"), std::string::npos) << s.dump();
+    EXPECT_NE(s.text(o.x + quit.x, o.y + quit.midY(), quit.w).find("Quitter"), std::string::npos) << s.dump();
     if (o.x > 0) {
-        EXPECT_EQ(s.cell(o.x - 1, o.y + 1).ch, U' ');
+        EXPECT_EQ(s.cell(o.x - 1, o.y + w.y).ch, U' ');
     }
+    s.settle(milliseconds(100));
+    expectSame(differences(s, o, randomOrDated, never));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, VanteloWindow, ::testing::Values(Size{80, 25}, Size{100, 30}),
+// 80 x 24, most emulators' own size: the window's rows 1-24 without the desktop's row 0.
+INSTANTIATE_TEST_SUITE_P(Terminals, VanteloWindow, ::testing::Values(Size{80, 25}, Size{100, 30}, Size{80, 24}),
                          [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
 
 class VanteloEnds : public ::testing::TestWithParam<Ending> {};
@@ -54,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ending{"Escape", [](PtySession& s) { s.send("\x1b"); }, 0},
                       Ending{"QuitButton", quitButton, 0},
                       Ending{"QuitButtonCentred", quitButton, 0, 100, 30},
+                      Ending{"QuitButton80x24", quitButton, 0, 80, 24},
                       Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130}),
     [](const auto& p) { return std::string(p.param.name); });
 

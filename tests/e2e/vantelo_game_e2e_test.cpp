@@ -28,8 +28,12 @@ namespace {
 // What a game in progress changes: the dice, the date and the clock, the shutters,
 // the players' row, the buttons' focus and captions, the player number.
 bool changesInGame(int x, int y) {
-    return insideDie(x, y) || y == kDateRow || (y >= 11 && y <= 13 && x >= 13 && x <= 65) || y == kPlayersRow ||
-           (y >= 19 && y <= 21 && x >= 26 && x <= 48) || (y == 20 && x >= 54 && x <= 63);
+    const Cells &first = cells("Volet", 1), &last = cells("Volet", 9), &next = cells("btcSuivant"),
+                &des = cells("btcDes"), &label = cells("etiJoueurNum"), &number = cells("etiNumJoueur");
+    const auto rowsOf = [y](const Cells& c) { return y >= c.y && y < c.y + c.h; };
+    return insideDie(x, y) || y == kDateRow || (rowsOf(first) && x >= first.x && x < last.x + last.w) ||
+           y == kPlayersRow || (rowsOf(next) && x >= next.x && x < des.x + des.w) ||
+           (y == label.y && x >= label.x && x <= number.x);
 }
 
 // Nothing of the picture around the 80 x 25: blanks on black.
@@ -45,11 +49,15 @@ std::string outside(const PtySession& s, Origin o) {
 }
 
 int scoreOf(const PtySession& s, int player) {
-    const std::string t = s.text(21 + 14 * (player - 1), kPlayersRow, 4);
+    const Cells& c = cells("etiScore", player);
+    const std::string t = s.text(c.x, c.y, c.w);
     return t.find_first_not_of(' ') == std::string::npos ? -1 : std::atoi(t.c_str());
 }
 
-std::string playerNumber(const PtySession& s, Origin o = {}) { return s.text(o.x + 63, o.y + 20, 1); }
+std::string playerNumber(const PtySession& s, Origin o = {}) {
+    const Cells& n = cells("etiNumJoueur");
+    return s.text(o.x + n.x, o.y + n.y, 1);
+}
 
 TEST(VanteloPicture, FirstPictureIsTheHeadlessOne) {
     PtySession s(game());
@@ -67,14 +75,13 @@ TEST(VanteloPicture, FirstPictureIsTheHeadlessOne) {
 TEST(VanteloGame, TwoPlayersByKeysAndMouse) {
     PtySession s(game());
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    s.click(30, kPlayersRow);  // "2 joueurs"
-    ASSERT_TRUE(s.waitUntil([&] { return s.text(27, kPlayersRow, 1) == "•" && s.text(13, kPlayersRow, 1) == " "; }))
-        << s.dump();
+    s.click(cells("cdoJ", 2).midX(), kPlayersRow);  // "2 joueurs"
+    ASSERT_TRUE(s.waitUntil([&] { return optionSet(s, 2) && !optionSet(s, 1); })) << s.dump();
     bool byKeys = false, byMouse = false;
     // A rare run of dice can leave no choice before both ways were tried: then another game.
     for (int games = 0; games < 3 && !(byKeys && byMouse); ++games) {
         s.send("\r");
-        ASSERT_TRUE(s.waitUntil([&] { return inGame(s) && s.text(26, kPlayersRow, 9) == "Joueur 2:"; })) << s.dump();
+        ASSERT_TRUE(s.waitUntil([&] { return inGame(s) && playerLabel(s, 2) == "Joueur 2:"; })) << s.dump();
         EXPECT_FALSE(s.rowHas(kPlayersRow, "Joueur 3:"));
         int closed = 0;
         for (;;) {
@@ -189,7 +196,9 @@ TEST_P(VanteloResize, DuringARollThenCompleteAndCentred) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VanteloResize,
                          ::testing::Values(Resizes{"Larger", {{100, 30}}},
-                                           Resizes{"LargerAndBack", {{100, 30}, {80, 25}}}),
+                                           Resizes{"LargerAndBack", {{100, 30}, {80, 25}}},
+                                           Resizes{"To24RowsAndBack", {{80, 24}, {80, 25}}},
+                                           Resizes{"LargerThen24Rows", {{100, 30}, {80, 24}}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
@@ -222,6 +231,103 @@ TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
     expectEnds(s, 0);
 }
 
+// Keys typed ahead while the dice roll: a paste of a million Tabs, Enter held down.
+struct TypedAhead {
+    const char* name;
+    std::function<void(PtySession&)> type;
+    // Generous: the handlers of the 15 keys kept may roll the dice again and again. Behind
+    // every key typed, the million Tabs took a minute.
+    milliseconds answerWithin;
+};
+void PrintTo(const TypedAhead& t, std::ostream* os) { *os << t.name; }
+
+class VanteloTypedAhead : public ::testing::TestWithParam<TypedAhead> {};
+
+TEST_P(VanteloTypedAhead, FifteenKeptTheRestDroppedAndTheGameAnswersAfter) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    const long before = s.memoryKb("VmHWM");
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(rolling(s)) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(GetParam().type(s));
+    // Once the handlers of the keys kept are done, a key typed then is answered; typed
+    // again while the buffer may still be full.
+    using Clock = std::chrono::steady_clock;
+    auto typed = Clock::now() - milliseconds(1000);
+    ASSERT_TRUE(s.waitUntil(
+        [&] {
+            if (messageBox(s)) return true;
+            if (Clock::now() - typed > milliseconds(500)) {
+                s.send("\x1br");  // Alt+R: the rules
+                typed = Clock::now();
+            }
+            return false;
+        },
+        GetParam().answerWithin))
+        << s.dump();
+    EXPECT_EQ(messageBox(s)->title, "Règle du jeu");
+    EXPECT_LT(s.memoryKb("VmHWM") - before, 2048) << "kB more at the peak";
+    s.send("\x03");
+    expectEnds(s, 130);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, VanteloTypedAhead,
+    ::testing::Values(TypedAhead{"MillionTabs",
+                                 [](PtySession& s) { ASSERT_TRUE(s.sendFlood(std::string(1'000'000, '\t'))); },
+                                 milliseconds(20000)},
+                      TypedAhead{"HeldEnter",
+                                 [](PtySession& s) {
+                                     for (int i = 0; i < 120; ++i) {  // 30 a second, as a key repeats
+                                         s.send("\r");
+                                         s.pump();
+                                         std::this_thread::sleep_for(milliseconds(33));
+                                     }
+                                 },
+                                 milliseconds(60000)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Input is read on beyond the buffer: Ctrl+C behind a flood still ends the program at once.
+TEST(VanteloTypedAhead, CtrlCBehindAFloodDuringARoll) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(s.sendFlood(std::string(200'000, '\t') + "\x03"));
+    expectEnds(s, 130);
+}
+
+void waitNotice(PtySession& s) {
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("Ctrl+C, Échap ou q") && s.find("Ctrl+C, Esc or q"); })) << s.dump();
+}
+
+// The notice names the keys that quit, and they do: at once, even during a roll.
+class VanteloSmallEnds : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(VanteloSmallEnds, TheKeysTheNoticeNames) {
+    const Ending& e = GetParam();
+    PtySession s(game(e.cols, e.rows));
+    ASSERT_NO_FATAL_FAILURE(e.act(s));
+    expectEnds(s, e.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, VanteloSmallEnds,
+    ::testing::Values(Ending{"Escape", [](PtySession& s) { waitNotice(s); s.send("\x1b"); }, 0, 60, 20},
+                      Ending{"Q", [](PtySession& s) { waitNotice(s); s.send("q"); }, 0, 60, 20},
+                      Ending{"CapitalQ", [](PtySession& s) { waitNotice(s); s.send("Q"); }, 0, 79, 40},
+                      Ending{"CtrlC", [](PtySession& s) { waitNotice(s); s.send("\x03"); }, 130, 60, 20},
+                      Ending{"EscapeDuringARoll",
+                             [](PtySession& s) {
+                                 ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+                                 ASSERT_NO_FATAL_FAILURE(startGame(s));
+                                 ASSERT_TRUE(rolling(s)) << s.dump();
+                                 s.resize(70, 24);
+                                 waitNotice(s);
+                                 s.send("\x1b");
+                             },
+                             0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 struct Terminal {
     const char* name;
     const char* term;
@@ -243,16 +349,14 @@ TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
     l.lang = t.lang;
     PtySession s(l);
     const bool utf8 = std::string(t.lang).find("UTF-8") != std::string::npos;
-    ASSERT_TRUE(s.waitUntil([&] {
-        return s.rowHas(1, "VANTELO") && s.text(26, 20, 13).find("Commencer") != std::string::npos &&
-               s.text(kDateLeft, kDateRow, 4) != "    ";
-    })) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
     s.settle(milliseconds(100));
-    EXPECT_EQ(s.text(15, 5, 5), utf8 ? "Règle" : "Regle") << s.dump();
-    EXPECT_EQ(s.text(43, 20, 3), utf8 ? "Dés" : "Des");
-    EXPECT_EQ(s.text(8, 1, 1), "┌");
-    EXPECT_EQ(s.text(26, 19, 1), utf8 ? "╔" : "┌");  // double lines only where the font has them
-    EXPECT_EQ(s.text(8, 24, 1), "└");
+    const Cells &w = cells("Vantelo"), &regle = cells("btcRegle"), &des = cells("btcDes"), &next = cells("btcSuivant");
+    EXPECT_EQ(s.text(regle.x + 3, regle.midY(), 5), utf8 ? "Règle" : "Regle") << s.dump();
+    EXPECT_EQ(s.text(des.x + 3, des.midY(), 3), utf8 ? "Dés" : "Des");
+    EXPECT_EQ(s.text(w.x, w.y, 1), "┌");
+    EXPECT_EQ(s.text(next.x, next.y, 1), utf8 ? "╔" : "┌");  // double lines only where the font has them
+    EXPECT_EQ(s.text(w.x, w.y + w.h - 1, 1), "└");
     if (utf8) {
         expectSame(differences(s, {}, randomOrDated, always));
     } else {
@@ -263,7 +367,7 @@ TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
                     << x << "," << y << ": U+" << std::hex << uint32_t(ch);
             }
     }
-    const CellView r = s.cell(15, 5), digit = s.cell(15, 12);
+    const CellView r = s.cell(regle.x + 3, regle.midY()), digit = s.cell(shutterLeft(1) + 2, kShutterCaption);
     EXPECT_EQ(r.fore, t.rFore);
     EXPECT_EQ(r.back, t.rBack);
     EXPECT_EQ(r.bold, t.rBold);

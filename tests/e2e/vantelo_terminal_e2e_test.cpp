@@ -1,13 +1,18 @@
-// VANTELO in the corners of terminal life: Ctrl+L after foreign output, Alt sent as
-// the eighth bit, signals ignored by whoever started it, a Latin-1 locale.
+// VANTELO in the corners of terminal life: Ctrl+L and stops after foreign output, the rules
+// by F1 and by Alt sent as the eighth bit, locales the system lacks, signals ignored by
+// whoever started it, a Latin-1 locale.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "vantelo_e2e.h"
 
@@ -16,35 +21,68 @@ using namespace e2e::board;
 
 namespace {
 
-TEST(VanteloRepaint, CtrlLPaintsOverForeignOutput) {
+// Foreign output over the window, and what paints the window over it again.
+struct Repaint {
+    const char* name;
+    std::function<void(PtySession&, const std::string& foreign)> act;
+};
+void PrintTo(const Repaint& r, std::ostream* os) { *os << r.name; }
+
+class VanteloRepaint : public ::testing::TestWithParam<Repaint> {};
+
+TEST_P(VanteloRepaint, PaintsOverForeignOutput) {
     PtySession s(game());
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    s.foreignOutput("\x1b[H\x1b[2J\x1b[5;10H\x1b[1;32;44mforeign output\x1b[m");
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(4, "foreign output"); })) << s.dump();
-    s.settle(milliseconds(1200));  // a clock tick or two: only their own cells come back
-    EXPECT_TRUE(s.rowHas(4, "foreign output")) << s.dump();
-    s.send("\x0c");
+    GetParam().act(s, "\x1b[H\x1b[2J\x1b[5;10H\x1b[1;32;44mforeign output\x1b[m");
     ASSERT_TRUE(s.waitUntil([&] { return differences(s, {}, randomOrDated, never).empty(); })) << s.dump();
-    s.send("\x1b");
+    s.send("\x1b");  // a key without Enter: the program's modes are back too
     expectEnds(s, 0);
 }
 
-struct EighthBit {
+INSTANTIATE_TEST_SUITE_P(
+    Ways, VanteloRepaint,
+    ::testing::Values(Repaint{"CtrlL",
+                              [](PtySession& s, const std::string& foreign) {
+                                  s.foreignOutput(foreign);
+                                  ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(4, "foreign output"); })) << s.dump();
+                                  // A clock tick or two: only their own cells come back.
+                                  s.settle(milliseconds(1200), milliseconds(2500));
+                                  EXPECT_TRUE(s.rowHas(4, "foreign output")) << s.dump();
+                                  s.send("\x0c");
+                              }},
+                      // A stop not sent by the terminal (kill -STOP, a debugger), during which
+                      // someone wrote on the terminal and put it back in line mode.
+                      Repaint{"StopAndContinue",
+                              [](PtySession& s, const std::string& foreign) {
+                                  const termios program = s.modes();
+                                  s.signal(SIGSTOP);
+                                  ASSERT_TRUE(s.waitStopped());
+                                  s.foreignOutput(foreign);
+                                  termios shell = program;
+                                  shell.c_lflag |= ICANON | ECHO;
+                                  s.setModes(shell);
+                                  ASSERT_TRUE(s.waitUntil([&] { return s.rowHas(4, "foreign output"); })) << s.dump();
+                                  s.signal(SIGCONT);
+                              }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The keys that open the rules box: Alt+R with Meta as the eighth bit, and F1.
+struct RulesKey {
     const char* name;
     const char* lang;
-    const char* alt;  // Alt+R with Meta as the eighth bit
+    const char* keys;
     const char* title;
 };
-void PrintTo(const EighthBit& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const RulesKey& e, std::ostream* os) { *os << e.name; }
 
-class VanteloEighthBit : public ::testing::TestWithParam<EighthBit> {};
+class VanteloRulesKey : public ::testing::TestWithParam<RulesKey> {};
 
-TEST_P(VanteloEighthBit, AltRShowsTheRules) {
+TEST_P(VanteloRulesKey, ShowsTheRules) {
     Launch l = game();
     l.lang = GetParam().lang;
     PtySession s(l);
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    s.send(GetParam().alt);
+    s.send(GetParam().keys);
     ASSERT_TRUE(s.waitUntil([&] {
         const auto box = messageBox(s);
         return box && box->title == GetParam().title;
@@ -55,10 +93,52 @@ TEST_P(VanteloEighthBit, AltRShowsTheRules) {
     expectEnds(s, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, VanteloEighthBit,
-                         ::testing::Values(EighthBit{"Utf8", "C.UTF-8", "\xc3\xb2", "Règle du jeu"},
-                                           EighthBit{"Byte", "C", "\xf2", "Regle du jeu"}),
+// F1 as xterm, the VT220 and the Linux console send it.
+INSTANTIATE_TEST_SUITE_P(Keys, VanteloRulesKey,
+                         ::testing::Values(RulesKey{"EighthBitUtf8", "C.UTF-8", "\xc3\xb2", "Règle du jeu"},
+                                           RulesKey{"EighthBitByte", "C", "\xf2", "Regle du jeu"},
+                                           RulesKey{"F1", "C.UTF-8", "\x1bOP", "Règle du jeu"},
+                                           RulesKey{"F1Vt220", "C.UTF-8", "\x1b[11~", "Règle du jeu"},
+                                           RulesKey{"F1Linux", "C.UTF-8", "\x1b[[A", "Règle du jeu"}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Locales the system may lack (here only C, C.UTF-8 and POSIX exist): their names decide.
+struct Locale {
+    const char* name;
+    const char* lang;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool utf8;
+};
+void PrintTo(const Locale& l, std::ostream* os) { *os << l.name; }
+
+class VanteloLocale : public ::testing::TestWithParam<Locale> {};
+
+TEST_P(VanteloLocale, UnknownLocaleTakenByItsName) {
+    Launch l = game();
+    l.lang = GetParam().lang;
+    l.env = GetParam().env;
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.settle(milliseconds(100));
+    if (GetParam().utf8) {
+        expectSame(differences(s, {}, randomOrDated, always));
+    } else {
+        EXPECT_EQ(s.text(15, 5, 5), "Regle") << s.dump();
+        EXPECT_EQ(s.text(26, 19, 1), "┌");  // the line-drawing set's
+    }
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, VanteloLocale,
+    ::testing::Values(Locale{"Lang", "en_US.UTF-8", {}, true},
+                      Locale{"LangLowerCase", "fr_VT.utf8@euro", {}, true},
+                      Locale{"LcCtype", "C", {{"LC_CTYPE", "fr_VT.UTF-8"}}, true},
+                      Locale{"LcAllOverLang", "fr_VT.UTF-8", {{"LC_ALL", "C"}}, false},
+                      Locale{"LcAllUtf8OverLang", "C", {{"LC_ALL", "fr_VT.UTF-8"}}, true},
+                      Locale{"EightBit", "fr_VT.ISO-8859-1", {}, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // As `sh -c "trap '' SIGNALS; exec vantelo"` starts it: a background job, nohup.
 Launch ignoring(const std::string& signals) {
@@ -123,9 +203,10 @@ TEST(VanteloLatin1, AccentsFromTheLocaleLinesFromTheLineDrawingSet) {
     PtySession s(l);
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
     s.settle(milliseconds(100));
-    EXPECT_EQ(s.text(15, 5, 5), "Règle") << s.dump();
-    EXPECT_EQ(s.text(43, 20, 3), "Dés");
-    EXPECT_EQ(s.text(8, 1, 1), "┌");
+    const Cells &w = cells("Vantelo"), &regle = cells("btcRegle"), &des = cells("btcDes");
+    EXPECT_EQ(s.text(regle.x + 3, regle.midY(), 5), "Règle") << s.dump();
+    EXPECT_EQ(s.text(des.x + 3, des.midY(), 3), "Dés");
+    EXPECT_EQ(s.text(w.x, w.y, 1), "┌");
     // Each glyph Latin-1 has as itself, the boxes in lines, the rest in ASCII.
     const Golden& g = golden();
     for (int y = 0; y < 25; ++y)

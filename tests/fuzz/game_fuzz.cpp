@@ -19,14 +19,14 @@ namespace {
 }
 
 struct Run {
-    platform::Headless hl;
+    platform::HeadlessBackend hl;
     platform::Application app{hl};
     vantelo::Programme prog{app};
     int boxes = 0;
 
     Run() {
         // A box the input never closes is closed for it, so that every input finishes.
-        hl.onStarved = [this](platform::Headless& h) {
+        hl.onStarved = [this](platform::HeadlessBackend& h) {
             if (++boxes > 1000) fail("too many message boxes");
             picture();
             h.key(platform::Key::Enter);

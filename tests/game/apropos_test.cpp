@@ -8,17 +8,22 @@ namespace {
 
 using platform::test::ShownBox;
 
-// Presses Alt with `touche` and reads every box it opens, closing each with Enter.
-std::vector<ShownBox> boitesDe(Partie& p, char touche) {
+// Reads every box that the keys already typed open, closing each with Enter.
+std::vector<ShownBox> boitesOuvertes(Partie& p) {
     std::vector<ShownBox> boites;
-    p.hl.onStarved = [&](platform::Headless& h) {
+    p.hl.onStarved = [&](platform::HeadlessBackend& h) {
         auto b = platform::test::readMessageBox(h.screen());
         if (b) boites.push_back(*b);
         h.key(platform::Key::Enter);
     };
-    p.hl.alt(touche);
-    p.run();
+    p.traiter();
     return boites;
+}
+
+// Presses Alt with `touche` and reads every box it opens.
+std::vector<ShownBox> boitesDe(Partie& p, char touche) {
+    p.hl.alt(touche);
+    return boitesOuvertes(p);
 }
 
 TEST(APropos, ShowsTwoBoxesOneAfterTheOther) {
@@ -64,6 +69,18 @@ TEST(Regle, ShowsTheRulesWrappedInThreeParagraphs) {
     // No game state moved.
     EXPECT_EQ(p.jeu.partieEnCours, 0);
     EXPECT_EQ(p.f.btcSuivant.Caption, "&Commencer");
+}
+
+TEST(Regle, F1ShowsTheSameBoxWhereverTheFocusIs) {
+    Partie p;
+    const auto parAlt = boitesDe(p, 'r');
+    p.hl.key(platform::Key::Tab);
+    p.hl.key(platform::Key::F1);
+    const auto parF1 = boitesOuvertes(p);
+    ASSERT_EQ(parF1.size(), 1u);
+    EXPECT_EQ(parF1[0].title, parAlt[0].title);
+    EXPECT_EQ(parF1[0].lines, parAlt[0].lines);
+    EXPECT_EQ(p.jeu.partieEnCours, 0);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ Legende legende(const Partie& p, const platform::Control& c) {
     const auto r = c.screenRect();
     const int y = r.y + r.h / 2;
     int debut = r.x + 1, fin = r.x + r.w - 2;
-    while (debut <= fin && p.cell(debut, y).ch == ' ') ++debut;
-    while (fin >= debut && p.cell(fin, y).ch == ' ') --fin;
-    for (int x = debut; x <= fin; ++x) l.cellules.push_back(p.cell(x, y));
+    while (debut <= fin && p.cellule(debut, y).ch == ' ') ++debut;
+    while (fin >= debut && p.cellule(fin, y).ch == ' ') --fin;
+    for (int x = debut; x <= fin; ++x) l.cellules.push_back(p.cellule(x, y));
     c.shownCaption(&l.lettre);
     return l;
 }
@@ -95,7 +95,7 @@ TEST(Boutons, EveryCaptionReadsAgainstItsButtonAndDisabledOnesAreDimmer) {
 
     // The "OK" of a message box.
     std::vector<platform::Cell> ok;
-    p.hl.onStarved = [&](platform::Headless& h) {
+    p.hl.onStarved = [&](platform::HeadlessBackend& h) {
         const auto boite = platform::test::readMessageBox(h.screen());
         ASSERT_TRUE(boite);
         for (int x = boite->ok.x + 1; x < boite->ok.x + boite->ok.w - 1; ++x)
@@ -103,7 +103,7 @@ TEST(Boutons, EveryCaptionReadsAgainstItsButtonAndDisabledOnesAreDimmer) {
         h.key(platform::Key::Enter);
     };
     p.hl.alt('r');
-    p.run();
+    p.traiter();
     ASSERT_EQ(ok.size(), 2u);
     for (const platform::Cell& cell : ok) EXPECT_GE(contraste(cell.attr), 4.5);
 }

@@ -14,7 +14,7 @@ namespace {
 struct Attente {
     int64_t debut, fin;
 };
-std::vector<Attente> waits(const std::vector<platform::Headless::Tone>& tones, std::size_t from, int64_t endNs) {
+std::vector<Attente> waits(const std::vector<platform::HeadlessBackend::Tone>& tones, std::size_t from, int64_t endNs) {
     std::vector<Attente> out;
     for (std::size_t i = from; i + 1 < tones.size(); i += 2)
         out.push_back({tones[i + 1].startNs, i + 2 < tones.size() ? tones[i + 2].startNs : endNs});
@@ -29,10 +29,11 @@ TEST(Lancer, EachPauseEndsAtTheFirstTickPastItsBound) {
         const std::size_t from = p.hl.tones.size();
         // The game's own pause of each frame, read as the next frame begins and after the last.
         std::vector<double> attentes;
-        p.hl.onTone = [&](const platform::Headless::Tone& t) {
+        p.hl.aChaqueSon = [&](const platform::HeadlessBackend::Tone& t) {
             if (t.frequencyHz == 55 && p.hl.tones.size() - 1 > from) attentes.push_back(p.jeu.attente);
         };
         p.app.machine().scriptRandom((frames - 10) / 10.0 + 0.05);
+        const int sleeps = p.hl.sleeps();
         p.jeu.btcDes_Click();
         attentes.push_back(p.jeu.attente);
         ASSERT_EQ(p.jeu.nbImages, frames);
@@ -52,6 +53,9 @@ TEST(Lancer, EachPauseEndsAtTheFirstTickPastItsBound) {
         if (frames == 10 || frames == 19) {
             EXPECT_NEAR(nominal, frames == 10 ? 2.19 : 3.981, 1e-9);
         }
+        // Each frame wakes twice, for its second click and at the end of its pause, not at
+        // every tick; the first click may wait for the load frame's.
+        EXPECT_LE(p.hl.sleeps() - sleeps, 2 * frames + 1) << frames;
         EXPECT_EQ(p.jeu.image, 1);
         EXPECT_EQ(p.jeu.premierVolet, 0);
         EXPECT_TRUE(p.f.btcSuivant.Enabled);
@@ -67,7 +71,7 @@ int faceALEcran(const Partie& p, int de) {
     const auto r = (de == 1 ? p.f.DE1 : p.f.DE2).screenRect();
     std::string pips;
     for (int k = 1; k <= 7; ++k)
-        if (p.cell(r.x + 1 + dx[k], r.y + 1 + dy[k]).ch == '*') pips += char('0' + k);
+        if (p.cellule(r.x + 1 + dx[k], r.y + 1 + dy[k]).ch == '*') pips += char('0' + k);
     for (int face = 1; face <= 6; ++face)
         if (pips == kFaces[face]) return face;
     return 0;
@@ -87,7 +91,7 @@ TEST(Lancer, EachFrameShowsDieOneAndClicksBeforeDieTwoIsDrawn) {
         int ecran1, ecran2;  // what the screen showed then
     };
     std::vector<Vue> vues;
-    p.hl.onTone = [&](const platform::Headless::Tone& t) {
+    p.hl.aChaqueSon = [&](const platform::HeadlessBackend::Tone& t) {
         vues.push_back({t.frequencyHz, t.durationNs, p.jeu.de1, p.jeu.de2, faceALEcran(p, 1), faceALEcran(p, 2)});
     };
     const int avant2 = faceALEcran(p, 2);
@@ -141,7 +145,7 @@ TEST(Lancer, FacesShowTheirPips) {
             for (int16_t k = 1; k <= 7; ++k) {
                 bool on = std::find(want.begin(), want.end(), k) != want.end();
                 EXPECT_EQ(arr(k).Visible != 0, on) << "face " << face << " die " << die << " pip " << k;
-                EXPECT_EQ(p.cell(inside.x + 1 + dx[k], inside.y + 1 + dy[k]).ch, on ? '*' : ' ');
+                EXPECT_EQ(p.cellule(inside.x + 1 + dx[k], inside.y + 1 + dy[k]).ch, on ? '*' : ' ');
             }
         }
     }
@@ -172,14 +176,14 @@ TEST(Lancer, FromCodeWhileTheButtonIsDisabledRollsAsAClickDoes) {
         const std::size_t from = p.hl.tones.size();
         if (parClic) {
             p.f.btcDes.Enabled = platform::True;
-            p.click(p.f.btcDes);
-            p.run();
+            p.cliquer(p.f.btcDes);
+            p.traiter();
         } else {
             EXPECT_FALSE(p.f.btcDes.Enabled);
             p.jeu.btcDes_Click();
-            p.run();  // the clock's tick that came due meanwhile, as after the click
+            p.traiter();  // the clock's tick that came due meanwhile, as after the click
         }
-        Lancer l{{}, p.jeu.de1, p.jeu.de2, p.text(), p.f.btcDes.Enabled != 0, p.f.btcSuivant.Enabled != 0,
+        Lancer l{{}, p.jeu.de1, p.jeu.de2, p.texte(), p.f.btcDes.Enabled != 0, p.f.btcSuivant.Enabled != 0,
                  p.jeu.premierVolet, p.f.Vantelo.focused() == &p.f.Volet(3)};
         for (std::size_t i = from; i < p.hl.tones.size(); ++i)
             l.sons.push_back({p.hl.tones[i].startNs - debut, p.hl.tones[i].frequencyHz});
@@ -204,7 +208,7 @@ TEST(Lancer, EveryFrameReseedsFromTheTimeOfDay) {
     auto faces = [](std::size_t decalerApres) {
         Partie p;
         std::vector<int> vues;
-        p.hl.onTone = [&](const platform::Headless::Tone& t) {
+        p.hl.aChaqueSon = [&](const platform::HeadlessBackend::Tone& t) {
             if (t.frequencyHz != 50) return;
             vues.push_back(p.jeu.de1 * 10 + p.jeu.de2);
             if (vues.size() == decalerApres) p.hl.advance(int64_t(kTick * 1e9));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "partie.h"
+#include "platform/render.h"
 
 namespace vantelo::test {
 namespace {
@@ -14,11 +15,11 @@ using platform::Key;
 
 std::string picture(const Partie& p) {
     std::ostringstream out;
-    out << p.text() << "\n";
+    out << p.texte() << "\n";
     char hex[3];
     for (int y = 0; y < platform::kScreenHeight; ++y) {
         for (int x = 0; x < platform::kScreenWidth; ++x) {
-            std::snprintf(hex, sizeof hex, "%02X", p.cell(x, y).attr);
+            std::snprintf(hex, sizeof hex, "%02X", p.cellule(x, y).attr);
             out << hex;
         }
         out << "\n";
@@ -26,15 +27,38 @@ std::string picture(const Partie& p) {
     return out.str();
 }
 
-TEST(PremiereImage, MatchesTheGoldenFixture) {
-    Partie p;
-    const std::string path = std::string(VANTELO_TEST_DATA) + "/golden/first_picture.txt";
-    if (std::getenv("VANTELO_UPDATE_GOLDEN")) std::ofstream(path) << picture(p);
+// Where the window and each of its controls stand on the screen in the first picture: what
+// the tests that read the screen as a player does (tests/e2e, tests/web, the benchmarks) know
+// of the board.
+std::string board(const Partie& p) {
+    std::ostringstream out;
+    out << "# name index x y width height: the screen cells of VANTELO's window and controls\n";
+    const auto line = [&](const std::string& name, int index, platform::Rect r) {
+        out << name << " " << index << " " << r.x << " " << r.y << " " << r.w << " " << r.h << "\n";
+    };
+    const platform::Form& f = p.f.Vantelo;
+    line(f.name, 0, f.screenRect());
+    line("controlBox", 0, platform::controlBoxRect(f));
+    for (const auto& c : f.controls())
+        if (c->kind != platform::Kind::Timer) line(c->name, c->Index, c->screenRect());
+    return out.str();
+}
+
+// The fixtures follow the window's table: VANTELO_UPDATE_GOLDEN=1 writes them anew.
+void expectFixture(const std::string& name, const std::string& got) {
+    const std::string path = std::string(VANTELO_TEST_DATA) + "/golden/" + name;
+    if (std::getenv("VANTELO_UPDATE_GOLDEN")) std::ofstream(path) << got;
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
     std::stringstream want;
     want << in.rdbuf();
-    EXPECT_EQ(picture(p), want.str());
+    EXPECT_EQ(got, want.str()) << name << " is not the window's: VANTELO_UPDATE_GOLDEN=1 ctest -R PremiereImage";
+}
+
+TEST(PremiereImage, MatchesTheGoldenFixture) {
+    Partie p;
+    expectFixture("first_picture.txt", picture(p));
+    expectFixture("board.txt", board(p));
 }
 
 TEST(PremiereImage, ComesOnlyAfterTheLoadHandler) {
@@ -51,7 +75,7 @@ TEST(PremiereImage, ComesOnlyAfterTheLoadHandler) {
     p.prog.demarrer();
     // One picture, already with the date line and the load frame's two clicks.
     EXPECT_EQ(p.hl.presents(), 1);
-    EXPECT_NE(p.row(22).find("Mardi 22 Décembre 2026  14:03:27"), std::string::npos) << p.row(22);
+    EXPECT_NE(p.ligne(22).find("Mardi 22 Décembre 2026  14:03:27"), std::string::npos) << p.ligne(22);
     ASSERT_EQ(p.hl.tones.size(), 2u);
     EXPECT_EQ(p.hl.tones[0].frequencyHz, 55);
     EXPECT_EQ(p.hl.tones[1].frequencyHz, 50);
@@ -62,7 +86,7 @@ std::vector<std::string> tabCycle(Partie& p, Key k, int steps) {
     std::vector<std::string> names;
     for (int i = 0; i < steps; ++i) {
         p.hl.key(k);
-        p.run();
+        p.traiter();
         auto* c = p.f.Vantelo.focused();
         names.push_back(c->name + (c->Index ? std::to_string(c->Index) : ""));
     }
@@ -117,7 +141,7 @@ void compterTimers(Partie& p, int& timers) {
 struct Boites {
     std::vector<std::string> vues;
     explicit Boites(Partie& p) {
-        p.hl.onStarved = [this](platform::Headless& h) {
+        p.hl.onStarved = [this](platform::HeadlessBackend& h) {
             auto b = platform::test::readMessageBox(h.screen());
             vues.push_back(b ? b->title : "(no box on the screen)");
             h.key(Key::Enter);
@@ -129,28 +153,28 @@ TEST(Touches, AccessKeysFocusAndClickInEitherCase) {
     Partie p;
     Boites boites(p);
     p.hl.alt('R');
-    p.run();
+    p.traiter();
     ASSERT_EQ(boites.vues.size(), 1u);
     EXPECT_EQ(boites.vues[0], "Règle du jeu");
     EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcRegle);
     p.hl.alt('p');
-    p.run();
+    p.traiter();
     EXPECT_EQ(boites.vues.size(), 3u);
     EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcApropos);
     // Disabled controls do not answer their keys.
     p.hl.alt('d');
     p.hl.alt('1');
     p.hl.alt('a');
-    p.run();
+    p.traiter();
     EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcApropos);
-    EXPECT_FALSE(p.ended());
+    EXPECT_FALSE(p.finie());
     p.hl.alt('c');
-    p.run();
+    p.traiter();
     EXPECT_EQ(p.jeu.partieEnCours, 1);
     EXPECT_EQ(p.f.btcSuivant.Caption, "&Suivant");
     p.hl.alt('q');
-    p.run();
-    EXPECT_EQ(p.status, 0);
+    p.traiter();
+    EXPECT_EQ(p.statut, 0);
 }
 
 TEST(Touches, EnterClicksTheDefaultButtonUnlessAButtonHasTheFocus) {
@@ -159,14 +183,14 @@ TEST(Touches, EnterClicksTheDefaultButtonUnlessAButtonHasTheFocus) {
     p.hl.key(Key::BackTab);  // an option button: Enter is the default button's
     p.hl.key(Key::Right);    // "2 joueurs"
     p.hl.key(Key::Enter);
-    p.run();
+    p.traiter();
     EXPECT_EQ(p.jeu.partieEnCours, 1);
     EXPECT_EQ(p.jeu.nbJoueurs, 2);
     EXPECT_EQ(p.jeu.contreOrdi, 0);
     // A focused command button takes Enter itself.
     p.f.btcRegle.SetFocus();
     p.hl.key(Key::Enter);
-    p.run();
+    p.traiter();
     EXPECT_EQ(boites.vues.size(), 1u);
 }
 
@@ -174,17 +198,17 @@ TEST(Touches, EscapeAndTheQuitButtonEndTheProgramWithStatusZero) {
     for (int way = 0; way < 3; ++way) {
         Partie p;
         if (way == 0) p.hl.key(Key::Escape);
-        if (way == 1) p.click(p.f.btcQuitter);
+        if (way == 1) p.cliquer(p.f.btcQuitter);
         if (way == 2) p.hl.alt('Q');
-        p.run();
-        EXPECT_EQ(p.status, 0) << way;
+        p.traiter();
+        EXPECT_EQ(p.statut, 0) << way;
     }
 }
 
 TEST(Touches, SpaceClicksTheFocusedButton) {
     Partie p;
     p.hl.type(" ");  // "&Commencer" has the focus
-    p.run();
+    p.traiter();
     EXPECT_EQ(p.jeu.partieEnCours, 1);
 }
 
@@ -200,10 +224,10 @@ TEST(Souris, AClickNeedsPressAndReleaseOnTheSameEnabledControl) {
     m.x = x + 20;
     m.action = platform::MouseEvent::Action::Release;
     p.hl.push(platform::InputEvent::of(m));
-    p.click(p.f.Volet(3));  // closed shutter: disabled
-    p.click(p.f.cdoJ(3));
-    p.run();
-    EXPECT_FALSE(p.ended());
+    p.cliquer(p.f.Volet(3));  // closed shutter: disabled
+    p.cliquer(p.f.cdoJ(3));
+    p.traiter();
+    EXPECT_FALSE(p.finie());
     EXPECT_TRUE(p.f.cdoJ(3).Value);
     EXPECT_FALSE(p.f.cdoJ(1).Value);
     EXPECT_EQ(p.f.Vantelo.focused(), &p.f.cdoJ(3));
@@ -215,11 +239,11 @@ TEST(Souris, AClickNeedsPressAndReleaseOnTheSameEnabledControl) {
     p.hl.push(platform::InputEvent::of(m));
     m.action = platform::MouseEvent::Action::Release;
     p.hl.push(platform::InputEvent::of(m));
-    p.run();
-    EXPECT_FALSE(p.ended());
-    p.click(p.f.btcQuitter);
-    p.run();
-    EXPECT_EQ(p.status, 0);
+    p.traiter();
+    EXPECT_FALSE(p.finie());
+    p.cliquer(p.f.btcQuitter);
+    p.traiter();
+    EXPECT_EQ(p.statut, 0);
 }
 
 TEST(MenuSysteme, FermerClosesTheWindowAndEndsTheProgram) {
@@ -237,26 +261,26 @@ TEST(MenuSysteme, FermerClosesTheWindowAndEndsTheProgram) {
         Partie p;
         p.hl.key(Key::Enter);  // in a game too
         w.script(p);
-        p.run();
+        p.traiter();
         EXPECT_FALSE(p.f.Vantelo.loaded) << w.name;
-        EXPECT_FALSE(p.ended()) << w.name;  // the loop just stops; the program then exits 0
+        EXPECT_FALSE(p.finie()) << w.name;  // the loop just stops; the program then exits 0
     }
 }
 
 TEST(MenuSysteme, EscapeOrAClickElsewhereLeavesItOpenWindow) {
     Partie p;
     p.hl.alt(' ');
-    p.run();
-    EXPECT_NE(p.row(3).find("Fermer"), std::string::npos);
+    p.traiter();
+    EXPECT_NE(p.ligne(3).find("Fermer"), std::string::npos);
     p.hl.key(Key::Escape);  // closes the menu, not the program
-    p.run();
-    EXPECT_EQ(p.row(3).find("Fermer"), std::string::npos);
-    EXPECT_FALSE(p.ended());
+    p.traiter();
+    EXPECT_EQ(p.ligne(3).find("Fermer"), std::string::npos);
+    EXPECT_FALSE(p.finie());
     p.hl.click(10, 1);
     p.hl.click(40, 12);
-    p.run();
+    p.traiter();
     EXPECT_TRUE(p.f.Vantelo.loaded);
-    EXPECT_EQ(p.row(3).find("Fermer"), std::string::npos);
+    EXPECT_EQ(p.ligne(3).find("Fermer"), std::string::npos);
 }
 
 TEST(BoiteModale, DiscardsTheWindowsEventsAndTimerWhileOpen) {
@@ -264,7 +288,7 @@ TEST(BoiteModale, DiscardsTheWindowsEventsAndTimerWhileOpen) {
     int timers = 0;
     compterTimers(p, timers);
     bool first = true;
-    p.hl.onStarved = [&](platform::Headless& h) {
+    p.hl.onStarved = [&](platform::HeadlessBackend& h) {
         if (!first) return;
         first = false;
         h.advance(5'000'000'000);  // five seconds with the box open
@@ -273,11 +297,11 @@ TEST(BoiteModale, DiscardsTheWindowsEventsAndTimerWhileOpen) {
         h.key(Key::Escape);  // closes the box
     };
     p.hl.alt('r');
-    p.run();
-    EXPECT_FALSE(p.ended());
+    p.traiter();
+    EXPECT_FALSE(p.finie());
     EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcRegle);
     EXPECT_EQ(timers, 0);
-    p.runFor(1.0);
+    p.laisserPasser(1.0);
     EXPECT_EQ(timers, 1);
 }
 
@@ -293,19 +317,19 @@ TEST(BoucleEvenements, KeysTypedDuringAHandlerWaitAndTimerPeriodsCoalesce) {
     p.hl.key(Key::Enter);  // starts the game and rolls: about three seconds
     p.hl.type("5");        // typed during the roll
     p.hl.key(Key::Escape);
-    p.run();
+    p.traiter();
     EXPECT_GT(p.hl.now() - before, 2'000'000'000);
     EXPECT_EQ(timers, 1);  // the periods that passed during the roll give one event
     EXPECT_FALSE(p.f.Volet(5).Enabled);  // the 5 came after the roll
-    EXPECT_EQ(p.status, 0);              // and Esc after it
+    EXPECT_EQ(p.statut, 0);              // and Esc after it
 }
 
 TEST(BoucleEvenements, CtrlCEndsTheProgramInTheMiddleOfARoll) {
     Partie p;
     p.hl.breakAt(p.hl.now() + 1'000'000'000);
     p.hl.key(Key::Enter);
-    p.run();
-    EXPECT_EQ(p.status, 130);
+    p.traiter();
+    EXPECT_EQ(p.statut, 130);
     EXPECT_GT(p.jeu.image, 1);  // the roll stopped between its frames
     for (int16_t k = 1; k <= 9; ++k) EXPECT_NE(p.f.Vantelo.focused(), &p.f.Volet(k));
 }

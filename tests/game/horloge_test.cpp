@@ -25,7 +25,7 @@ TEST(Horloge, TheDateLineIsFrenchWithTheTimeAfterTwoBlanks) {
     for (const Quand& q : cas) {
         Partie p(q.year, q.month, q.day, q.hour, q.minute, q.second);
         EXPECT_EQ(platform::toUtf8(p.f.etiDteHre.Caption), q.ligne);
-        EXPECT_NE(p.row(22).find(q.ligne), std::string::npos) << p.row(22);
+        EXPECT_NE(p.ligne(22).find(q.ligne), std::string::npos) << p.ligne(22);
     }
 }
 
@@ -49,16 +49,16 @@ TEST(Horloge, AtMidnightTheLineShowsTheOldDayOrTheNewNeverAMixture) {
             p.hl.pasParLecture = 0;
             p.f.Vantelo.Refresh();
             EXPECT_EQ(platform::toUtf8(p.f.etiDteHre.Caption), c.ligne) << c.apresMs << " ms, " << pas;
-            EXPECT_NE(p.row(22).find(c.ligne), std::string::npos) << p.row(22);
+            EXPECT_NE(p.ligne(22).find(c.ligne), std::string::npos) << p.ligne(22);
         }
     }
 }
 
 TEST(Horloge, TheLineIsRewrittenAtEveryTick) {
     Partie p;
-    p.runFor(1.0);  // 18 ticks: the first Timer event
+    p.laisserPasser(1.0);  // 18 ticks: the first Timer event
     EXPECT_EQ(platform::toUtf8(p.f.etiDteHre.Caption), "Mardi 22 Décembre 2026  14:03:28");
-    p.runFor(3.0);
+    p.laisserPasser(3.0);
     EXPECT_EQ(platform::toUtf8(p.f.etiDteHre.Caption), "Mardi 22 Décembre 2026  14:03:31");
 }
 
@@ -97,7 +97,7 @@ TEST(Horloge, MinutesStopAtTheLargestCountInsteadOfTurningNegative) {
     p.jeu.MinDteHre_Timer();
     EXPECT_EQ(p.f.etiTempsM.Caption, " 32767");
     p.f.Vantelo.Refresh();
-    EXPECT_NE(p.row(22).find(" 32767:00"), std::string::npos);  // it still fits its six cells
+    EXPECT_NE(p.ligne(22).find(" 32767:00"), std::string::npos);  // it still fits its six cells
 }
 
 TEST(Horloge, APauseAcrossMidnightStillEnds) {

@@ -52,14 +52,14 @@ TEST(FinDeTour, TheReopenedShuttersAndTheNewScoreShowBeforeTheDiceMove) {
     p.f.Vantelo.Refresh();
     ASSERT_EQ(ouvertsALEcran(p), "5");
     std::string volets = "-", score = "-";
-    p.hl.onTone = [&](const platform::Headless::Tone& t) {
+    p.hl.aChaqueSon = [&](const platform::HeadlessBackend::Tone& t) {
         if (t.frequencyHz != 55 || volets != "-") return;
         volets = ouvertsALEcran(p);
         score = texteALEcran(p, p.f.etiScore(1));
     };
     p.prochainLancer(2, 3);
     p.hl.alt('s');
-    p.run();
+    p.traiter();
     EXPECT_EQ(volets, "123456789");
     EXPECT_EQ(score, "5");
 }
@@ -154,7 +154,7 @@ void finirTour(Partie& p, const std::string& laisser, int d1 = 1, int d2 = 1) {
     ouvrir(p, laisser);
     p.prochainLancer(d1, d2);
     p.hl.alt('s');
-    p.run();
+    p.traiter();
 }
 
 TEST(JoueurSuivant, APlayerOutIsPassedOverFromThreeStraightToTwo) {
@@ -192,7 +192,7 @@ TEST(JoueurSuivant, AGameWonAtARoundsEndStopsThere) {
     p.pendantBoite = [&] { sonsAvant = p.hl.tones.size(); };
     p.prochainLancer(3, 4);
     p.hl.alt('s');  // nothing closed: 45 points for player 2
-    p.run();
+    p.traiter();
     ASSERT_EQ(p.boites, (std::vector<std::string>{"Le gagnant est le joueur 1 !"}));
     // Nothing after the box: no roll, no click.
     EXPECT_EQ(p.hl.tones.size(), sonsAvant);

@@ -80,7 +80,7 @@ TEST(Ordi, EachMoveShowsBeforeItRollsAgain) {
     // 7 alone, 6 and 1, 2 alone, 5 alone, then nothing fits; then player 1's roll.
     lancers(p, {{3, 4}, {1, 1}, {2, 3}, {1, 1}, {2, 3}});
     std::vector<std::string> vus;  // the shutters on the screen as each roll begins
-    p.hl.onTone = [&](const platform::Headless::Tone& t) {
+    p.hl.aChaqueSon = [&](const platform::HeadlessBackend::Tone& t) {
         if (t.frequencyHz == 55 && p.jeu.image == 2) vus.push_back(ouvertsALEcran(p));
     };
     p.jeu.jeuOrdi();
@@ -93,7 +93,7 @@ struct FinsDeLancer {
     std::vector<int64_t> fins;
     int images = 0;
     explicit FinsDeLancer(Partie& p) {
-        p.hl.onTone = [this, &p](const platform::Headless::Tone& t) {
+        p.hl.aChaqueSon = [this, &p](const platform::HeadlessBackend::Tone& t) {
             if (t.frequencyHz != 50 || ++images < p.jeu.nbImages) return;
             fins.push_back(finAttente(t.startNs, 0.4 / p.jeu.nbImages * p.jeu.image - 0.001));
             images = 0;
@@ -109,7 +109,7 @@ TEST(Ordi, PlaysAtOnceAfterTheRollThatGivesItTheTurnPausingOverASecondEachTime) 
     lancers(p, {{3, 4}, {1, 1}, {1, 1}, {2, 3}});  // 7, 2, nothing; then player 1's
     const std::size_t from = p.hl.tones.size();
     p.hl.alt('s');
-    p.run();
+    p.traiter();
     EXPECT_EQ(sons(p.hl.tones, from), "DVDVDD");  // 7, then 2, then nothing fits
     EXPECT_EQ(p.f.etiScore(1).Caption, " 1");
     EXPECT_EQ(p.f.etiScore(2).Caption, " 36");
@@ -128,7 +128,7 @@ TEST(Ordi, PlaysAtOnceAfterTheRollThatGivesItTheTurnPausingOverASecondEachTime) 
     for (std::size_t r = 0; r < 3; ++r) {
         const int64_t fin = fins.fins[r];
         auto suivant = std::find_if(p.hl.tones.begin(), p.hl.tones.end(),
-                                    [&](const platform::Headless::Tone& t) { return t.startNs >= fin; });
+                                    [&](const platform::HeadlessBackend::Tone& t) { return t.startNs >= fin; });
         ASSERT_NE(suivant, p.hl.tones.end());
         EXPECT_GT(suivant->startNs - fin, 1'000'000'000) << r;
         EXPECT_EQ(suivant->startNs, finAttente(fin, 1.0)) << r;
@@ -141,10 +141,10 @@ TEST(Ordi, KeysTypedDuringItsTurnWaitUntilItIsOver) {
     ouvrir(p, "1");
     lancers(p, {{3, 4}, {1, 1}, {1, 1}, {2, 3}});  // 7, 2, nothing; then player 1's
     std::string enAttente;  // at each tone, whether the key still waits
-    p.hl.onTone = [&](const platform::Headless::Tone&) { enAttente += p.hl.pending() ? 'o' : '-'; };
+    p.hl.aChaqueSon = [&](const platform::HeadlessBackend::Tone&) { enAttente += p.hl.pending() ? 'o' : '-'; };
     p.hl.alt('s');
     p.hl.type("5");  // for player 1's roll of 5
-    p.run();
+    p.traiter();
     // Queued all through the computer's turn and player 1's roll, then a click of 8 tones.
     ASSERT_GT(enAttente.size(), 8u);
     EXPECT_EQ(enAttente, std::string(enAttente.size() - 8, 'o') + std::string(8, '-'));
@@ -199,7 +199,7 @@ TEST(Ordi, AGameWonAsItsTurnEndsStopsThere) {
     std::size_t sonsAvant = 0;
     p.pendantBoite = [&] { sonsAvant = p.hl.tones.size(); };
     p.hl.alt('s');
-    p.run();
+    p.traiter();
     EXPECT_EQ(p.boites, (std::vector<std::string>{"Le gagnant est le joueur 1 !"}));
     EXPECT_EQ(p.hl.tones.size(), sonsAvant);  // no roll for anybody after it
     EXPECT_EQ(p.jeu.partieEnCours, 0);
@@ -223,7 +223,7 @@ TEST(Ordi, AWholeGameFromCommencerToTheComputersWin) {
         p.hl.key(Key::Enter);
         p.hl.type(volets);
     }
-    p.run();
+    p.traiter();
     ASSERT_EQ(ouverts(p), "1568");
     ASSERT_EQ(p.jeu.partieEnCours, 1);
     // The computer: 9, 8, 7, 5, 4, 3 and 2 alone, then 7 with 6 and 1.
@@ -231,7 +231,7 @@ TEST(Ordi, AWholeGameFromCommencerToTheComputersWin) {
         p.prochainLancer(d1, d2);
     Clics clics(p);
     p.hl.alt('s');
-    p.run();
+    p.traiter();
     EXPECT_EQ(clics.volets(), (std::vector<int>{9, 8, 7, 5, 4, 3, 2, 6, 1}));
     EXPECT_EQ(p.boites, (std::vector<std::string>{"Le gagnant est le joueur 2 !"}));
     EXPECT_EQ(p.hl.tones.size(), sonsAvant);

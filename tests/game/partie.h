@@ -28,16 +28,16 @@ inline int64_t finAttente(int64_t startNs, double bound) {
 
 // The headless backend, letting a test look at the game as each tone starts, and move the
 // clock on by `pasParLecture` after each read of it, as real time moves between two reads.
-struct HeadlessEcoute : platform::Headless {
-    using Headless::Headless;
-    std::function<void(const Tone&)> onTone;
+struct HeadlessEcoute : platform::HeadlessBackend {
+    using HeadlessBackend::HeadlessBackend;
+    std::function<void(const Tone&)> aChaqueSon;
     int64_t pasParLecture = 0;
     void tone(double frequencyHz, int64_t durationNs) override {
-        Headless::tone(frequencyHz, durationNs);
-        if (onTone) onTone(tones.back());
+        HeadlessBackend::tone(frequencyHz, durationNs);
+        if (aChaqueSon) aChaqueSon(tones.back());
     }
     int64_t nowNs() override {
-        const int64_t t = Headless::nowNs();
+        const int64_t t = HeadlessBackend::nowNs();
         advance(pasParLecture);
         return t;
     }
@@ -49,37 +49,37 @@ struct Partie {
     Programme prog{app};
     Fenetre& f = prog.fenetre;
     Jeu& jeu = prog.jeu;
-    int status = -1;  // exit status once the program ended
+    int statut = -1;  // exit status once the program ended
 
     explicit Partie(bool demarrer = true) {
         if (demarrer) prog.demarrer();
     }
     // Started with the clock at this local date and time.
-    Partie(int year, int month, int day, int hour, int minute, int second)
-        : hl(year, month, day, hour, minute, second) {
+    Partie(int annee, int mois, int jour, int heure, int minute, int seconde)
+        : hl(annee, mois, jour, heure, minute, seconde) {
         prog.demarrer();
     }
 
     // Handles everything queued, and the timer up to now.
-    void run() { runFor(0); }
-    // Lets `seconds` of virtual time pass with the event loop running.
-    void runFor(double seconds) {
+    void traiter() { laisserPasser(0); }
+    // Lets `secondes` of virtual time pass with the event loop running.
+    void laisserPasser(double secondes) {
         try {
-            app.runUntil(hl.now() + int64_t(seconds * 1e9));
+            app.runUntil(hl.now() + int64_t(secondes * 1e9));
         } catch (const platform::ProgramEnd& e) {
-            status = e.status;
+            statut = e.status;
         }
     }
-    bool ended() const { return status >= 0; }
+    bool finie() const { return statut >= 0; }
 
     // The screen as UTF-8 text, one line per row.
-    std::string row(int y) const { return platform::glyphsToUtf8(hl.screen().rowText(y)); }
-    std::string text() const {
+    std::string ligne(int y) const { return platform::glyphsToUtf8(hl.screen().rowText(y)); }
+    std::string texte() const {
         std::string s;
-        for (int y = 0; y < platform::kScreenHeight; ++y) s += row(y) + "\n";
+        for (int y = 0; y < platform::kScreenHeight; ++y) s += ligne(y) + "\n";
         return s;
     }
-    const platform::Cell& cell(int x, int y) const { return hl.screen().at(x, y); }
+    const platform::Cell& cellule(int x, int y) const { return hl.screen().at(x, y); }
 
     // Screen cell of the middle of a control, for clicks.
     static void centre(const platform::Control& c, int& x, int& y) {
@@ -87,7 +87,7 @@ struct Partie {
         x = r.x + r.w / 2;
         y = r.y + r.h / 2;
     }
-    void click(const platform::Control& c) {
+    void cliquer(const platform::Control& c) {
         int x, y;
         centre(c, x, y);
         hl.click(x, y);
@@ -98,7 +98,7 @@ struct Partie {
     std::vector<std::string> boites;
     std::function<void()> pendantBoite;
     void noterBoites() {
-        hl.onStarved = [this](platform::Headless& h) {
+        hl.onStarved = [this](platform::HeadlessBackend& h) {
             boites.push_back(texteBoite());
             if (pendantBoite) pendantBoite();
             h.key(platform::Key::Enter);
@@ -114,14 +114,14 @@ struct Partie {
 
     // Fixes the dice of the next roll: 10 frames, the last one showing d1 and d2.
     void prochainLancer(int d1, int d2) {
-        jeu_scripted(0.0);
-        for (int i = 1; i < 10; ++i) jeu_scripted(0.0), jeu_scripted(0.0);
-        jeu_scripted((d1 - 1) / 6.0 + 0.01);
-        jeu_scripted((d2 - 1) / 6.0 + 0.01);
+        prevoirHasard(0.0);
+        for (int i = 1; i < 10; ++i) prevoirHasard(0.0), prevoirHasard(0.0);
+        prevoirHasard((d1 - 1) / 6.0 + 0.01);
+        prevoirHasard((d2 - 1) / 6.0 + 0.01);
     }
 
 private:
-    void jeu_scripted(double r) { app.machine().scriptRandom(r); }
+    void prevoirHasard(double r) { app.machine().scriptRandom(r); }
 };
 
 }  // namespace vantelo::test

@@ -26,7 +26,7 @@ TEST(DebutPartie, TheModeGivesThePlayersAndTheirLabels) {
             const bool vu = k <= c.joueurs;
             EXPECT_EQ(p.f.etiJoueur(k).Visible != 0, vu) << c.mode << " " << k;
             EXPECT_EQ(p.f.etiScore(k).Visible != 0, vu) << c.mode << " " << k;
-            EXPECT_EQ(p.text().find("Joueur " + std::to_string(k) + ":") != std::string::npos, vu) << c.mode;
+            EXPECT_EQ(p.texte().find("Joueur " + std::to_string(k) + ":") != std::string::npos, vu) << c.mode;
             EXPECT_FALSE(p.f.cdoJ(k).Visible) << c.mode << " " << k;
         }
         EXPECT_TRUE(p.f.cdoJ(c.mode).Value) << c.mode;
@@ -46,10 +46,10 @@ TEST(DebutPartie, WithNoModeSelectedTheProgramSaysSoAndEnds) {
     Partie p;
     p.noterBoites();
     for (int16_t k = 1; k <= 4; ++k) p.f.cdoJ(k).Value = platform::False;
-    p.click(p.f.btcSuivant);
-    p.run();
+    p.cliquer(p.f.btcSuivant);
+    p.traiter();
     EXPECT_EQ(p.boites, (std::vector<std::string>{"Erreur !"}));
-    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.statut, 0);
 }
 
 TEST(FinPartie, AnnouncesTheWinnerAndPutsTheBoardBack) {
@@ -83,8 +83,8 @@ TEST(FinPartie, AnnouncesTheWinnerAndPutsTheBoardBack) {
     EXPECT_EQ(p.f.etiNumJoueur.Caption, "3");
     EXPECT_TRUE(p.f.cdoJ(Quatre).Value);
     p.f.Vantelo.Refresh();
-    EXPECT_NE(p.text().find("4 joueurs"), std::string::npos);
-    EXPECT_EQ(p.text().find("Joueur 1:"), std::string::npos);
+    EXPECT_NE(p.texte().find("4 joueurs"), std::string::npos);
+    EXPECT_EQ(p.texte().find("Joueur 1:"), std::string::npos);
 }
 
 // A game won by closing all nine, then a new game in another mode.
@@ -108,7 +108,7 @@ TEST(FinPartie, TheWinnerByAllNinePlaysFirstInTheNextGameIfThereIsRoomForThem) {
         ouvrir(p, "7");
         p.f.Volet(7).SetFocus();
         saisir(p, "7");
-        p.run();
+        p.traiter();
         ASSERT_EQ(p.boites.size(), 1u);
         EXPECT_EQ(p.boites[0], std::string("Le gagnant est le joueur ") + c.gagnant + " !");
 
@@ -133,10 +133,10 @@ TEST(FinPartie, TheComputerCarriedOverAsPlayerTwoPlaysFirst) {
     ouvrir(p, "7");
     p.jeu.Volet_Click(7);
     ASSERT_EQ(p.boites.size(), 1u);
-    p.click(p.f.cdoJ(VsOrdi));
+    p.cliquer(p.f.cdoJ(VsOrdi));
     lancers(p, {{1, 1}, {1, 1}, {2, 3}});  // the computer closes 2, then 2 again fits nothing
-    p.click(p.f.btcSuivant);
-    p.run();
+    p.cliquer(p.f.btcSuivant);
+    p.traiter();
     EXPECT_EQ(p.f.etiScore(2).Caption, " 43");
     EXPECT_EQ(p.f.etiNumJoueur.Caption, "1");
     EXPECT_EQ(p.jeu.de1 + p.jeu.de2, 5);
@@ -149,11 +149,11 @@ TEST(Parties, WonByAllNineThenAtARoundsEndThenANewModeAgain) {
 
     // Two players, chosen with a click; player 1 closes all nine in eight rolls, by keys,
     // a click and access keys.
-    p.click(p.f.cdoJ(Deux));
-    p.click(p.f.btcSuivant);
+    p.cliquer(p.f.cdoJ(Deux));
+    p.cliquer(p.f.btcSuivant);
     lancers(p, {{4, 5}, {4, 4}, {3, 4}, {3, 3}, {2, 3}, {2, 2}, {1, 2}, {1, 2}});
     saisir(p, "9D c8D a7D 6D 5D 4D 3D 21");
-    p.run();
+    p.traiter();
     ASSERT_EQ(p.boites, (std::vector<std::string>{"Le gagnant est le joueur 1 !"}));
     EXPECT_EQ(p.jeu.partieEnCours, 0);
     EXPECT_EQ(p.f.etiScore(2).Caption, "0");
@@ -162,11 +162,11 @@ TEST(Parties, WonByAllNineThenAtARoundsEndThenANewModeAgain) {
     p.hl.key(Key::BackTab);  // onto the option buttons
     p.hl.key(Key::Right);
     p.hl.key(Key::Right);
-    p.run();
+    p.traiter();
     ASSERT_TRUE(p.f.cdoJ(Trois).Value);
     p.prochainLancer(6, 6);
     p.hl.key(Key::Enter);  // the default button, "&Commencer"
-    p.run();
+    p.traiter();
     EXPECT_EQ(p.jeu.nbJoueurs, 3);
     EXPECT_EQ(p.jeu.gagnant, 0);
     EXPECT_EQ(p.f.etiNumJoueur.Caption, "1");
@@ -176,7 +176,7 @@ TEST(Parties, WonByAllNineThenAtARoundsEndThenANewModeAgain) {
     saisir(p, "S");
     saisir(p, "2D S");
     saisir(p, "9D 8D 7D 6D 2D S");
-    p.run();
+    p.traiter();
     EXPECT_TRUE(p.boites.size() == 1u);
     EXPECT_EQ(p.jeu.partieEnCours, 1);
     EXPECT_EQ(p.f.etiScore(1).Caption, " 45");
@@ -188,7 +188,7 @@ TEST(Parties, WonByAllNineThenAtARoundsEndThenANewModeAgain) {
     lancers(p, {{4, 5}, {4, 4}, {3, 4}, {3, 3}, {1, 1}, {1, 1}});
     saisir(p, "S");
     saisir(p, "9D 8D 7D 6D 2D S");
-    p.run();
+    p.traiter();
     ASSERT_EQ(p.boites.size(), 2u);
     EXPECT_EQ(p.boites[1], "Le gagnant est le joueur 3 !");
     EXPECT_EQ(p.f.etiNumJoueur.Caption, "1");

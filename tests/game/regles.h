@@ -13,10 +13,10 @@ enum Mode : int16_t { VsOrdi = 1, Deux = 2, Trois = 3, Quatre = 4 };
 
 // Chooses a mode with a click and starts a game with "&Commencer", the first roll fixed.
 inline void commencer(Partie& p, Mode mode, int d1, int d2) {
-    p.click(p.f.cdoJ(mode));
+    p.cliquer(p.f.cdoJ(mode));
     p.prochainLancer(d1, d2);
-    p.click(p.f.btcSuivant);
-    p.run();
+    p.cliquer(p.f.btcSuivant);
+    p.traiter();
 }
 
 // Queues a player's input: "cN" clicks shutter N, "aN" is Alt+N, "kC" types C as does a bare
@@ -27,9 +27,9 @@ inline void saisir(Partie& p, const std::string& script) {
         const char c = script[i];
         if (c >= '0' && c <= '9') p.hl.type(std::string(1, c));
         if (c == 'k') p.hl.type(std::string(1, script[++i]));
-        if (c == 'c') p.click(p.f.Volet(int16_t(script[++i] - '0')));
+        if (c == 'c') p.cliquer(p.f.Volet(int16_t(script[++i] - '0')));
         if (c == 'a') p.hl.alt(script[++i]);
-        if (c == 'x') p.click(p.f.btcAnnuler);
+        if (c == 'x') p.cliquer(p.f.btcAnnuler);
         if (c == 'D') p.hl.key(platform::Key::Enter);
         if (c == 'S') p.hl.alt('s');
     }
@@ -52,7 +52,7 @@ inline std::string ouvertsALEcran(const Partie& p) {
     for (int16_t k = 1; k <= 9; ++k) {
         int x, y;
         Partie::centre(p.f.Volet(k), x, y);
-        const uint8_t a = p.cell(x, y).attr;
+        const uint8_t a = p.cellule(x, y).attr;
         if (platform::foreOf(a) != platform::look::buttonLook(platform::backOf(a)).disabled) s += char('0' + k);
     }
     return s;
@@ -83,7 +83,7 @@ inline void marquer(ParJoueur& flags, const std::string& qui) {
 
 // What the speaker tells from `from` on: "D" a roll, "V" a shutter click, "!" a refused pair.
 // Rolls follow one another without a pause; those fixed by prochainLancer have 10 frames.
-inline std::string sons(const std::vector<platform::Headless::Tone>& t, std::size_t from = 0) {
+inline std::string sons(const std::vector<platform::HeadlessBackend::Tone>& t, std::size_t from = 0) {
     std::string s;
     for (std::size_t i = from; i < t.size();) {
         const double hz = t[i].frequencyHz;
@@ -112,14 +112,14 @@ struct Clics {
     std::vector<bool> clic;         // the look was a click's
     Partie& p;
     explicit Clics(Partie& partie) : p(partie) {
-        p.hl.onTone = [this](const platform::Headless::Tone& t) {
+        p.hl.aChaqueSon = [this](const platform::HeadlessBackend::Tone& t) {
             if (t.frequencyHz == 400 || t.frequencyHz == 55) {
                 vues.push_back(ouverts(p));
                 clic.push_back(t.frequencyHz == 400);
             }
         };
     }
-    ~Clics() { p.hl.onTone = nullptr; }
+    ~Clics() { p.hl.aChaqueSon = nullptr; }
     std::vector<int> volets() {
         std::vector<int> out;
         for (std::size_t i = 0; i < vues.size(); ++i) {

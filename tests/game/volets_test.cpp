@@ -15,7 +15,7 @@ using platform::Key;
 // Plays the gestures, then lets the game handle them.
 void jouer(Partie& p, const std::string& gestes) {
     saisir(p, gestes);
-    p.run();
+    p.traiter();
 }
 
 // Gestures on shutters in saisir()'s script, "&Annuler" left out.
@@ -173,7 +173,7 @@ TEST(Volets, KeysTypedDuringARollAreHandledAfterIt) {
     p.prochainLancer(3, 4);
     p.hl.key(Key::Enter);  // rolls
     p.hl.type("7");
-    p.run();
+    p.traiter();
     EXPECT_EQ(ouverts(p), "1234689");
     EXPECT_TRUE(p.f.btcDes.Enabled);
 }

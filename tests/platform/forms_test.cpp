@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "banc.h"
+#include "test_form.h"
 #include "message_box_reader.h"
 #include "platform/failure.h"
 #include "platform/message_box.h"
@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-using test::Banc;
+using test::TestForm;
 
 TEST(MessageBox, LinesBreakAtCrLfAndWrapAtBlanksWithin76Columns) {
     struct Case {
@@ -34,19 +34,18 @@ TEST(MessageBox, LinesBreakAtCrLfAndWrapAtBlanksWithin76Columns) {
 }
 
 TEST(Forms, FocusStartsOnTheFirstTabStopAndMovesOnWhenItsControlIsDisabled) {
-    Banc t;
-    EXPECT_EQ(t.f.focused(), t.non);  // TabIndex 1
-    t.non->Enabled = False;
+    TestForm t;
+    EXPECT_EQ(t.f.focused(), t.no);  // TabIndex 1
+    t.no->Enabled = False;
     EXPECT_EQ(t.f.focused(), t.ok);
     t.ok->Visible = False;
     EXPECT_EQ(t.f.focused(), t.a);
     EXPECT_THROW(t.ok->SetFocus(), PlatformFailure);
     EXPECT_THROW(t.f.array("opt")(3), PlatformFailure);
-    EXPECT_THROW(t.app.machine().Sound(36, 1), PlatformFailure);
 }
 
 TEST(Forms, KeysGoToTheFocusedControlAndTheDefaultAndCancelButtons) {
-    Banc t;
+    TestForm t;
     t.ok->SetFocus();
     t.hl.type("x5");
     t.hl.alt('x');  // no control marks x: nothing
@@ -66,12 +65,32 @@ TEST(Forms, KeysGoToTheFocusedControlAndTheDefaultAndCancelButtons) {
     EXPECT_EQ(t.run(), 7);
 }
 
+TEST(Forms, F1PressesTheHelpButtonWhileItCanBePressed) {
+    TestForm t;
+    t.hl.key(Key::F1);  // no help button named: nothing
+    EXPECT_EQ(t.run(), -1);
+    EXPECT_EQ(t.clicks, 0);
+    t.f.help = t.ok;
+    t.a->SetFocus();
+    t.hl.key(Key::F1);
+    EXPECT_EQ(t.run(), -1);
+    EXPECT_EQ(t.clicks, 1);
+    EXPECT_EQ(t.f.focused(), t.a);  // the focus stays where it was, as with Enter and Esc
+    for (int16_t Control::*p : {&Control::Enabled, &Control::Visible}) {
+        t.ok->*p = False;
+        t.hl.key(Key::F1);
+        EXPECT_EQ(t.run(), -1);
+        EXPECT_EQ(t.clicks, 1);
+        t.ok->*p = True;
+    }
+}
+
 TEST(MessageBox, IsCentredWithItsTitleInTheTopBorderAndReturnsOne) {
     for (const Text& title : {Text("Titre"), Text()}) {
-        Banc t;
+        TestForm t;
         std::optional<test::ShownBox> box;
         std::string top;
-        t.hl.onStarved = [&](Headless& h) {
+        t.hl.onStarved = [&](HeadlessBackend& h) {
             box = test::readMessageBox(h.screen());
             if (box) top = std::string(h.screen().rowText(box->frame.y).substr(std::size_t(box->frame.x), 80));
             h.type(" ");  // Space presses its OK too
@@ -98,7 +117,7 @@ TEST(MessageBox, IsCentredWithItsTitleInTheTopBorderAndReturnsOne) {
 TEST(Forms, TimerPeriodsAreWholeTicksAndCoalesce) {
     EXPECT_EQ(clock::intervalTicks(1000), 18);
     EXPECT_EQ(clock::intervalTicks(1), 1);
-    Banc t;
+    TestForm t;
     const int64_t tick = clock::kNsPerDay / clock::kTicksPerDay;
     t.run(18.0 * double(tick) / 1e9 * 5 + 0.001);
     EXPECT_EQ(t.timers, 5);

@@ -6,13 +6,15 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "banc.h"
+#include "test_form.h"
 #include "platform/cp850.h"
 #include "platform/services/calendar.h"
 #include "platform/services/clock.h"
@@ -23,12 +25,12 @@
 namespace platform {
 namespace {
 
-using test::Banc;
+using test::TestForm;
 
 // ---- the machine: clock ticks, tones ---------------------------------------
 
 TEST(Machine, TimeOfDayMovesInTicksAndABusyWaitSleepsBetweenThem) {
-    Headless hl(2026, 12, 22, 0, 0, 0);
+    HeadlessBackend hl(2026, 12, 22, 0, 0, 0);
     Machine m(hl);
     EXPECT_EQ(m.Timer(), 0.0f);
     // Polling: the third read in a tick sleeps to the next one instead of spinning.
@@ -46,8 +48,28 @@ TEST(Machine, TimeOfDayMovesInTicksAndABusyWaitSleepsBetweenThem) {
     EXPECT_EQ(m.Timer(), 0.0f);
 }
 
+TEST(Machine, ABusyWaitThatSaysWhatItWaitsForSleepsOnceToItsEnd) {
+    HeadlessBackend hl(2026, 12, 22, 23, 59, 59);  // across midnight too
+    Machine m(hl);
+    for (const double seconds : {0.0, 0.05, 0.3, 1.0, 2.5}) {
+        const float t0 = m.Timer();
+        const auto done = [t0, seconds](float t) { return t < t0 ? t + 86400.0 - t0 > seconds : t - t0 > seconds; };
+        const int before = hl.sleeps();
+        int reads = 0;
+        float t = t0;
+        while (!done(t = m.Timer(done))) ++reads;
+        EXPECT_LE(hl.sleeps() - before, 1) << seconds;
+        EXPECT_LE(reads, 2) << seconds;
+        // It ends at the first tick that ends the wait, as reading every tick would.
+        const int64_t tick = clock::absoluteTick(hl.now());
+        EXPECT_EQ(hl.now(), clock::tickStartNs(tick)) << seconds;
+        EXPECT_FALSE(done(clock::secondsOfTick(clock::tickOfDay(tick - 1)))) << seconds;
+        m.noteWork();
+    }
+}
+
 TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
-    Headless hl;
+    HeadlessBackend hl;
     Machine m(hl);
     const int64_t start = hl.now();
     m.Sound(400, 0.1);
@@ -62,8 +84,29 @@ TEST(Machine, ATonesWaitsForThePreviousOneAndReturnsWhileItSounds) {
     EXPECT_EQ(hl.now(), hl.tones[2].startNs);  // returned at once
 }
 
+TEST(Machine, SoundFailsOutsideItsFrequencyAndDurationRanges) {
+    struct Case {
+        double hz, ticks;
+        bool fails;
+    };
+    const Case cases[] = {
+        {37, 1, false},    {32767, 1, false}, {36.9, 1, true},    {32767.5, 1, true},
+        {400, 0, false},   {400, 65535, false}, {400, -0.01, true}, {400, 65535.5, true},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend hl;
+        Machine m(hl);
+        if (c.fails)
+            EXPECT_THROW(m.Sound(c.hz, c.ticks), PlatformFailure) << c.hz << " Hz, " << c.ticks << " ticks";
+        else
+            EXPECT_NO_THROW(m.Sound(c.hz, c.ticks)) << c.hz << " Hz, " << c.ticks << " ticks";
+        // A tone of no length makes no sound; a refused one none either.
+        EXPECT_EQ(hl.tones.size(), !c.fails && c.ticks > 0 ? 1u : 0u) << c.hz << " Hz, " << c.ticks << " ticks";
+    }
+}
+
 TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
-    Banc t;
+    TestForm t;
     const int64_t hour = 3'600'000'000'000;
     t.app.machine().Sound(400, 18);  // a second long
     t.hl.advance(-hour);
@@ -77,7 +120,7 @@ TEST(Machine, AClockSetBackHoldsNeitherTonesNorTheTimer) {
 
 TEST(Machine, ReseedsFromTheTimeOfDayKeepingPartOfTheState) {
     // Alike at the same time of day, not a tick later.
-    Headless h1, h2, h3;
+    HeadlessBackend h1, h2, h3;
     h3.advance(clock::tickStartNs(clock::absoluteTick(h3.now()) + 1) - h3.now());
     Machine m1(h1), m2(h2), m3(h3);
     double a[3];
@@ -346,6 +389,71 @@ TEST(Val, ReadsTheLeadingNumber) {
 TEST(Val, ReadsWhatStrWrites) {
     for (double v : {0.0, 7.0, -3.0, 0.5, -0.25, 123456.8, 1e15, 1.5e-5})
         EXPECT_DOUBLE_EQ(val(str(v)), v) << v;
+}
+
+// str and val do their own digit work; printf and strtod are the reference for the
+// rounding, on awkward values: halfway cases, the ends of the range, random bit patterns.
+std::vector<double> awkwardNumbers() {
+    std::vector<double> v = {0.12345675, 0.12345665, 1.0000005, 1.0000015, 9999999.5, 99999995.0,
+                             1e15 + 0.5, 1e16, 1e22, 1e23, 123456789e300, 5e-324, 2.2250738585072014e-308,
+                             std::numeric_limits<double>::max(), 0.1, 1.0 / 3, 4.35, 8.5e-5};
+    std::mt19937_64 bits(18);
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t b = bits();
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        if (std::isfinite(d)) v.push_back(d);
+        v.push_back(double(bits() % 100000000) / std::pow(10.0, double(bits() % 12)));
+    }
+    return v;
+}
+
+TEST(Str, RoundsAsPrintfDoes) {
+    for (double v : awkwardNumbers()) {
+        const double a = std::fabs(v);
+        if (a <= 1e15 && a == std::trunc(a)) continue;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.6e", a);
+        std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 6);
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        const int exp = std::atoi(buf + 9);
+        const std::string s = str(v);
+        // Whatever the notation, the significant digits and the exponent are printf's.
+        std::string shown;
+        int point = -1, e = 0;
+        for (std::size_t i = 1; i < s.size() && s[i] != 'E'; ++i) {
+            if (s[i] == '.') point = int(shown.size());
+            else shown += s[i];
+        }
+        if (point < 0) point = int(shown.size());
+        if (auto at = s.find('E'); at != std::string::npos) e = std::atoi(s.c_str() + at + 1);
+        const std::size_t lead = shown.find_first_not_of('0');
+        ASSERT_NE(lead, std::string::npos) << s;
+        std::string sig = shown.substr(lead);
+        while (sig.size() > 1 && sig.back() == '0') sig.pop_back();
+        EXPECT_EQ(sig, digits) << v << " " << s;
+        EXPECT_EQ(point - int(lead) - 1 + e, exp) << v << " " << s;
+    }
+}
+
+TEST(Val, ReadsAsStrtodDoes) {
+    std::vector<std::string> texts = {"9007199254740993", "0.1e-22", "123456789012345678901234567890",
+                                      "4.9406564584124654e-324", "1.7976931348623159e308", "2.5e-5",
+                                      "1234567890123456e7", "0.000000000000000000000000001234"};
+    char buf[40];
+    for (double v : awkwardNumbers()) {
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        texts.push_back(buf);
+        std::snprintf(buf, sizeof buf, "%.6g", v);
+        texts.push_back(buf);
+        texts.push_back(str(v));
+    }
+    for (const std::string& t : texts) {
+        if (t.find_first_of("in") != std::string::npos) continue;  // inf, nan
+        std::string plain = t;
+        if (plain[0] == ' ') plain.erase(0, 1);
+        EXPECT_EQ(val(t), std::strtod(plain.c_str(), nullptr)) << t;
+    }
 }
 
 // The terminal program runs under the user's locale: a decimal comma there must change

@@ -191,7 +191,7 @@ private:
             m += '\n';
         }
         m += "  screen:\n";
-        m += p().text();
+        m += p().texte();
         throw Broken(m);
     }
 
@@ -200,8 +200,9 @@ private:
         const int minute = hour == 23 && rnd(2) ? 59 : int(rnd(60));
         p_ = std::make_unique<Partie>(1990 + int(rnd(40)), 1 + int(rnd(12)), 1 + int(rnd(28)), hour, minute,
                                       int(rnd(60)));
-        p_->hl.onStarved = [this](platform::Headless& h) { starved(h); };
-        p_->hl.onTone = [this](const platform::Headless::Tone& t) {
+        p_->hl.listen(true);
+        p_->hl.onStarved = [this](platform::HeadlessBackend& h) { starved(h); };
+        p_->hl.aChaqueSon = [this](const platform::HeadlessBackend::Tone& t) {
             if (t.frequencyHz == 55) rollStarts();
         };
         wantedMode_ = modeInPlay_ = lastTurn_ = 0;
@@ -241,7 +242,10 @@ private:
         return buf;
     }
 
-    bool menuShown() const { return p_->hl.screen().rowText(3).substr(11, 6) == "Fermer"; }
+    bool menuShown() const {
+        const auto box = platform::controlBoxRect(p_->f.Vantelo);
+        return p_->hl.screen().rowText(box.y + 2).substr(std::size_t(box.x + 2), 6) == "Fermer";
+    }
 
     // ---- one step
 
@@ -256,9 +260,9 @@ private:
         try {
             if (s.event) {
                 p().hl.push(*s.event);
-                p().run();
+                p().traiter();
             } else {
-                p().runFor(s.seconds);
+                p().laisserPasser(s.seconds);
             }
         } catch (const Broken&) {
             throw;
@@ -266,12 +270,12 @@ private:
             fail(std::string("exception: ") + e.what());
         }
         p().hl.breakAt(INT64_MAX);
-        if (p().status == 130) fail("one event ran past its budget of virtual time");
+        if (p().statut == 130) fail("one event ran past its budget of virtual time");
         if (box_.open) fail("a box closed on an event that does not close boxes");
-        const bool ended = p().ended() || !f().Vantelo.loaded;
+        const bool ended = p().finie() || !f().Vantelo.loaded;
         if (s.expect == Step::Expect::End) {
             if (!ended) fail("quitting left the program running");
-            if (p().ended() && p().status != 0) fail("quitting ended with status " + std::to_string(p().status));
+            if (p().finie() && p().statut != 0) fail("quitting ended with status " + std::to_string(p().statut));
             ++quits_;
             restart();
             return;
@@ -297,6 +301,7 @@ private:
                 fail("an option button holds neither true nor false");
         }
         if (selected != 1) fail("not exactly one option button selected");
+        checkDescription();
         if (g.partieEnCours != 0 && g.partieEnCours != 1) fail("partieEnCours is " + std::to_string(g.partieEnCours));
         if (g.gagnant != 0) fail("gagnant left set between events");
         if (winnerBoxes_ > 1) fail("more than one winner's box for one event");
@@ -364,6 +369,34 @@ private:
             fail("elapsed seconds shown as '" + sec + "'");
     }
 
+    // What a screen reader gets tells what the picture shows: the focus, the shutters' state,
+    // the cursor on the focused control's letter.
+    void checkDescription() {
+        const auto& d = p().hl.description;
+        if (!d) return;
+        if (menuShown()) {
+            if (d->modal < 0 || d->nodes[std::size_t(d->modal)].id != "ControlMenu") fail("the open menu not described");
+            return;
+        }
+        if (d->modal != -1) fail("a dialog or menu described while none is open");
+        Control* c = focus();
+        if ((d->focus >= 0) != (c != nullptr)) fail("the description's focus is not the window's");
+        if (c) {
+            const auto& n = d->nodes[std::size_t(d->focus)];
+            if (n.id != c->name + (c->Index ? "(" + std::to_string(c->Index) + ")" : ""))
+                fail("the description has the focus on " + n.id);
+            const int letter = c->accessKey() ? c->accessKey() : std::tolower(uint8_t(c->shownCaption()[0]));
+            if (!d->cursor || std::tolower(p().cellule(d->cursor->x, d->cursor->y).ch) != letter)
+                fail("the reader's cursor is not on " + n.id + "'s letter");
+        }
+        for (const auto& n : d->nodes) {
+            if (n.id.rfind("Volet(", 0) != 0) continue;
+            const bool open = f().Volet(int16_t(n.id[6] - '0')).Enabled != 0;
+            if ((n.name.find("ouvert") != std::string::npos) != open || n.enabled != open)
+                fail(n.id + " described as '" + n.name + "'");
+        }
+    }
+
     // A roll's frames click 55 Hz; nothing else does.
     int rolls() const {
         int n = 0;
@@ -410,8 +443,8 @@ private:
 
     // ---- modal boxes
 
-    void starved(platform::Headless& h) {
-        const std::string screen = p().text();
+    void starved(platform::HeadlessBackend& h) {
+        const std::string screen = p().texte();
         if (!box_.open) {
             if (screen == box_.closed) fail("the box did not close");
             openedBox(screen);

@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "platform/screen.h"
-#include "platform/terminal/terminal_messages.h"
 #include "platform/terminal/terminal_style.h"
 
 using platform::attr;
@@ -64,21 +63,6 @@ TEST(AcsFor, BoxDrawingOfCodePage850) {
         {U'A', Acs::None},
     };
     for (const auto& c : cases) EXPECT_EQ(acsFor(c.u), c.acs) << std::hex << uint32_t(c.u);
-}
-
-TEST(TooSmallLines, OneLineWhenItFitsElseBetweenPhrases) {
-    using platform::fromUtf8;
-    EXPECT_EQ(tooSmallLines(70, 20),
-              std::vector<std::string>{fromUtf8("Agrandissez le terminal : 80 × 25 au moins (actuellement 70 × 20)")});
-    EXPECT_EQ(tooSmallLines(60, 20), (std::vector<std::string>{fromUtf8("Agrandissez le terminal : 80 × 25 au moins"),
-                                                               fromUtf8("(actuellement 60 × 20)")}));
-    EXPECT_EQ(tooSmallLines(20, 5), (std::vector<std::string>{"Agrandissez le termi", fromUtf8("80 × 25 au moins"),
-                                                              fromUtf8("(actuellement 20 × 5")}));
-}
-
-TEST(Localised, AsciiOutsideUtf8) {
-    EXPECT_EQ(localised("Règle « dumb » définie", false), "Regle < dumb > definie");
-    EXPECT_EQ(localised("Règle", true), "Règle");
 }
 
 }  // namespace

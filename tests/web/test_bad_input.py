@@ -114,8 +114,8 @@ class BadInput(case.PageTest):
         time.sleep(0.3)
         self.assertEqual(picture(p.screen()), before)
         self.assertIsNone(p.over_text())
-        p.click(30, PLAYERS_ROW)  # "2 joueurs" still takes a click
-        p.wait(lambda s: s.at(27, PLAYERS_ROW) == "•", 10, "2 joueurs chosen")
+        p.click(*board.option(2))  # "2 joueurs" still takes a click
+        p.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs chosen")
         p.mouse("mousePressed", right + 20, qy)
         p.mouse("mouseReleased", qx, qy)
         time.sleep(0.3)
@@ -132,9 +132,8 @@ class BadInput(case.PageTest):
             self.assertEqual(scroll, [0, 0], (w, h))
         p.cdp("Emulation.clearDeviceMetricsOverride")
         s = p.wait_roll_over()
-        # The whole board is there: the window's title and the date line, painted last.
-        whole = "VANTELO" in s.at(0, 1, 80) and s.at(board.DATE_LEFT, board.DATE_ROW, 4).strip()
-        self.assertTrue(board.in_game(s) and whole, s.dump())
+        # The whole board is there, as in a game.
+        self.assertTrue(board.window_in_game(s), s.dump())
         # Clicks land on the cells of the new size.
         p.click(QUIT_X, BUTTONS_MID)
         self.assertTrue(browser.wait_until(lambda: p.over_text(), 10), p.screen().dump())

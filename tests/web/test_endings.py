@@ -14,7 +14,7 @@ def quit_button(p):
 
 
 def control_menu_by_mouse(p):
-    p.click(10, 1)  # the [■] box
+    p.click(board.cells("controlBox").mid_x, board.cells("controlBox").y)  # the [■] box
     p.wait(lambda s: s.has("Fermer") and s.has("Alt+F4"), 10, "the control menu")
     s = p.screen()
     y = next(y for y in range(25) if "Fermer" in s.text[y])

@@ -9,8 +9,8 @@ from pagetest.board import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, PLAYERS_
 class Games(case.PageTest):
     def start_two_players(self):
         p = self.open()
-        p.click(30, PLAYERS_ROW)  # "2 joueurs"
-        p.wait(lambda s: s.at(27, PLAYERS_ROW) == "•" and s.at(13, PLAYERS_ROW) == " ", 10, "2 joueurs chosen")
+        p.click(*board.option(2))  # "2 joueurs"
+        p.wait(lambda s: board.option_set(s, 2) and not board.option_set(s, 1), 10, "2 joueurs chosen")
         return p
 
     # Player 1 closes shutters, one choice by its digits and one by the mouse, then ends the
@@ -24,7 +24,7 @@ class Games(case.PageTest):
             if by_keys and by_mouse:
                 break
             p.key("Enter")
-            p.wait(lambda s: board.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "the game")
+            p.wait(lambda s: board.in_game(s) and s.at(*board.player_label(2)) == "Joueur 2:", 10, "the game")
             self.assertNotIn("Joueur 3:", p.screen().at(0, PLAYERS_ROW, 80))
             closed = 0
             while True:
@@ -83,7 +83,7 @@ class Games(case.PageTest):
 
     def test_the_keyboard_alone_chooses_the_mode_and_starts(self):
         p = self.open()
-        mode = lambda s: s.at(12, PLAYERS_ROW, 56)
+        mode = lambda s: s.at(board.cells("cdoJ", 1).x, PLAYERS_ROW, 56)
         self.assertTrue(mode(p.screen()).startswith("(•) VS ordi"), p.screen().dump())
         # Shift+Tab from "Commencer" back to the option buttons: only the chosen one is a stop.
         stops = 0
@@ -96,19 +96,20 @@ class Games(case.PageTest):
             p.key(key)
             p.wait(lambda s: f"(•) {chosen}" in mode(s), 10, f"{chosen} after {key}")
         # Back to "Commencer" by Tab, and Space presses the focused button.
-        while not board.focused_at(p.screen(), 26, BUTTONS_TOP):
+        while not board.focused_at(p.screen(), board.cells("btcSuivant").x, BUTTONS_TOP):
             p.key("Tab")
         p.key("Space")
-        p.wait(lambda s: board.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "a game of two")
+        p.wait(lambda s: board.in_game(s) and s.at(*board.player_label(2)) == "Joueur 2:", 10, "a game of two")
 
     def option_focused(self, p):
         """A focused option button's caption is in reverse colours, unlike its "( )"."""
         s = p.screen()
-        return s.colour(16, PLAYERS_ROW) != s.colour(12, PLAYERS_ROW)
+        x = board.cells("cdoJ", 1).x
+        return s.colour(x + 4, PLAYERS_ROW) != s.colour(x, PLAYERS_ROW)
 
     def test_about_and_rules_boxes(self):
         p = self.open()
-        p.click(57, 5)  # "A propos"
+        p.click(board.cells("btcApropos").mid_x, board.cells("btcApropos").mid_y)  # "A propos"
         p.wait(lambda s: s.has(" RÉALISATION: ") and s.has("VANTELO 1.11 Jeu de volets et de dés"), 10, "About")
         p.key("Enter")
         p.wait(lambda s: s.has("L'équipe VANTELO") and s.has("12, rue des Volets"), 10, "the second About box")

@@ -62,10 +62,10 @@ class HiddenTab(case.PageTest):
         p.wait(board.in_game, 10, "the game")
         self.driver.switch_to.new_window("tab")
         second = player.Page(self.driver, self.base).open()
-        second.click(30, board.PLAYERS_ROW)
+        second.click(*board.option(2))
         second.key("Enter")
         s = second.wait_roll_over()
-        self.assertEqual(s.at(26, board.PLAYERS_ROW, 9), "Joueur 2:", s.dump())
+        self.assertEqual(s.at(*board.player_label(2)), "Joueur 2:", s.dump())
         time.sleep(1.5)
         self.driver.switch_to.window(first)
         # The first tab's roll finished behind the second; its game goes on.

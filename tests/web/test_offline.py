@@ -6,6 +6,7 @@ import shutil
 import struct
 import tempfile
 import unittest
+import urllib.parse
 import urllib.request
 from pathlib import Path
 
@@ -55,6 +56,19 @@ class Offline(unittest.TestCase):
         self.assertTrue(got, self.caches())
         return got
 
+    def fetched(self):
+        """What the page fetched to play, as the browser tells it, with the manifest Chromium
+        read and the icons it names."""
+        urls = self.driver.execute_script(
+            "return [location.href, ...performance.getEntriesByType('resource').map(e => e.name)]")
+        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        urls.append(manifest["url"])
+        urls += [urllib.parse.urljoin(manifest["url"], i["src"]) for i in json.loads(manifest["data"])["icons"]]
+        names = [urllib.parse.urlsplit(u).path.lstrip("/") or "index.html" for u in urls]
+        # The preloaded program is the one the loader takes, not a second download.
+        self.assertEqual(names.count("vantelo.wasm"), 1, names)
+        return set(names)
+
     def plays_a_roll(self, page):
         """A reload, as a player does, plays a roll."""
         self.driver.refresh()
@@ -69,6 +83,7 @@ class Offline(unittest.TestCase):
         try:
             page.open()
             first = self.kept()
+            self.assertEqual(sorted(*first.values()), sorted(self.fetched()), "kept, and fetched online")
             # No network and no server at all: the kept build plays.
             server.down()
             self.network(online=False)

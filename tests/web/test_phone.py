@@ -51,10 +51,10 @@ class Taps(case.PageTest):
         self.assertTrue(s["left"] >= 0 and s["top"] >= 0 and s["right"] <= b["vw"] and s["bottom"] <= b["vh"], b)
         self.still()
         self.assertEqual(self.audio(), [[], 0])
-        touch.tap(p, 30, PLAYERS_ROW)
-        p.wait(lambda s: s.at(27, PLAYERS_ROW) == "•" and s.at(13, PLAYERS_ROW) == " ", 10, "2 joueurs chosen")
+        touch.tap(p, *board.option(2))
+        p.wait(lambda s: board.option_set(s, 2) and not board.option_set(s, 1), 10, "2 joueurs chosen")
         touch.tap(p, *NEXT)
-        p.wait(lambda s: board.in_game(s) and s.at(26, PLAYERS_ROW, 9) == "Joueur 2:", 10, "the game")
+        p.wait(lambda s: board.in_game(s) and s.at(*board.player_label(2)) == "Joueur 2:", 10, "the game")
         s = p.wait_roll_over()
         # The tap was the gesture that lets the page sound: the roll was heard.
         states, tones = self.audio()

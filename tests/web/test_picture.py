@@ -2,23 +2,30 @@
 import time
 import unittest
 
-from pagetest import board, case
-
+from pagetest import board, case, screen
 
 
 def random_or_dated(x, y):
     return board.inside_die(x, y) or (y == board.DATE_ROW and
-                                        board.DATE_LEFT <= x < board.DATE_LEFT + board.DATE_WIDTH)
+                                      board.DATE_LEFT <= x < board.DATE_LEFT + board.DATE_WIDTH)
 
 
 class FirstPicture(case.PageTest):
+    # The picture the tests wait for (board.window_up) and the one the benchmarks time
+    # (board.FIRST_PICTURE_JS) is the whole first picture.
     def test_glyphs_and_colours_are_the_headless_ones(self):
-        self.open()
+        watch = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=board.FIRST_PICTURE_JS)["identifier"]
+        try:
+            self.open()
+            timed = self.page.d.execute_script("return window.__pictureText")
+        finally:
+            self.page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=watch)
         s = self.page.screen()
-        glyphs, attrs = case.read_golden()
-        wrong = [f"{x},{y}: {s.at(x, y)!r}, want {glyphs[y][x]!r}" for y in range(25) for x in range(80)
-                 if not random_or_dated(x, y) and s.at(x, y) != glyphs[y][x]]
-        self.assertEqual(wrong[:20], [], s.dump())
+        glyphs, attrs = board.read_golden()
+        for seen in (s, screen.Screen([[row, []] for row in timed or []])):
+            wrong = [f"{x},{y}: {seen.at(x, y)!r}, want {glyphs[y][x]!r}" for y in range(25) for x in range(80)
+                     if not random_or_dated(x, y) and seen.at(x, y) != glyphs[y][x]]
+            self.assertEqual(wrong[:20], [], seen.dump())
         self.assertTrue(all(len(row) == 80 for row in s.text), s.dump())
         # Every attribute of the picture, at its first, middle and last cell.
         cells = {}
@@ -36,7 +43,7 @@ class FirstPicture(case.PageTest):
         runs = self.driver.execute_script("""
             return [...document.querySelectorAll('#screen .row')].map(r =>
               [...r.children].map(s => [s.className, s.textContent.length]));""")
-        _, attrs = case.read_golden()
+        _, attrs = board.read_golden()
         self.assertEqual(len(runs), 25)
         for y, row in enumerate(runs):
             want, x = [], 0

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "platform/services/clock.h"
 
@@ -61,10 +60,18 @@ const std::array<Text, 12> kMonths = {
     "Juillet"_cp, "Août"_cp,    "Septembre"_cp, "Octobre"_cp, "Novembre"_cp, "Décembre"_cp,
 };
 
+// As "%0*lld" prints it; without printf, whose floating-point core the browser would download.
 void appendNumber(Text& out, int64_t v, int width) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v));
-    out += buf;
+    char digits[20];
+    int n = 0;
+    uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) out += '-';
+    for (int pad = width - n - (v < 0); pad > 0; --pad) out += '0';
+    while (n) out += digits[--n];
 }
 
 // Reads 1..maxDigits digits at `pos`; -1 when there are none.

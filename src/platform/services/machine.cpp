@@ -7,10 +7,17 @@
 
 namespace platform {
 
-float Machine::Timer() {
+float Machine::Timer() { return readTimer(nullptr); }
+float Machine::Timer(const std::function<bool(float)>& done) { return readTimer(&done); }
+
+float Machine::readTimer(const std::function<bool(float)>* done) {
     int64_t tick = clock::absoluteTick(backend_.nowNs());
     if (tick == lastTick_ && ++sameTickReads_ >= 2) {
-        backend_.sleepUntilNs(clock::tickStartNs(tick + 1));
+        constexpr int64_t kLookAhead = 1092;  // a minute of ticks
+        int64_t wake = tick + 1;
+        if (done)
+            while (wake < tick + kLookAhead && !(*done)(clock::secondsOfTick(clock::tickOfDay(wake)))) ++wake;
+        backend_.sleepUntilNs(clock::tickStartNs(wake));
         tick = clock::absoluteTick(backend_.nowNs());
     }
     if (tick != lastTick_) sameTickReads_ = 0;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "platform/backend.h"
@@ -19,6 +20,10 @@ public:
     // (the two reads just before it, with nothing else done between, saw this tick) sleeps
     // until the next tick instead of spinning.
     float Timer();
+    // The same read for a busy wait that ends when `done` accepts the time of day: where the
+    // read above would sleep to the next tick, this one sleeps to the first tick `done`
+    // accepts (looking a minute ahead at most), so that a wait wakes once, not at every tick.
+    float Timer(const std::function<bool(float)>& done);
     // Anything else the program does between two reads: those reads are no busy wait.
     void noteWork() { sameTickReads_ = 0; }
 
@@ -46,6 +51,7 @@ public:
 
 private:
     Backend& backend_;
+    float readTimer(const std::function<bool(float)>* done);
     int64_t lastTick_ = INT64_MIN;
     int sameTickReads_ = 0;
     int64_t toneEndNs_ = INT64_MIN;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -137,136 +138,198 @@ void AlsaSpeaker::fail() {
     stats_.streaming = false;
 }
 
-void AlsaSpeaker::run() {
+// What the audio thread keeps of the stream; only that thread touches it, and never
+// under the lock.
+struct AlsaSpeaker::Stream {
     Pcm dev;
-    if (!dev.open(device_)) {
-        fail();
-        return;
-    }
-    const long low = long(dev.lowWater());
-    const long high = long(dev.highWater());
-    const long bufferFrames = long(dev.buffer);
-    const int64_t idleFrames = dev.rate / 2;
-    SquareWave wave(dev.rate);
-    std::vector<int16_t> buf(dev.buffer);
+    std::optional<SquareWave> wave;
+    std::vector<int16_t> buf;
+    long low = 0, high = 0, bufferFrames = 0;
+    int64_t idleFrames = 0;   // half a second of silence ends the stream
     int64_t silentFrames = 0;
     int64_t lastToneNs = 0;
-    int recoveries = 0;
-    bool streaming = false;
-    bool fresh = false;
+    long fill = 0;            // frames waiting in the card's buffer after the last write
+    int recoveries = 0;       // failures in a row
+    bool fresh = false;       // no tone started since the stream started
 
+    bool open(const std::string& name) {
+        if (!dev.open(name)) return false;
+        low = long(dev.lowWater());
+        high = long(dev.highWater());
+        bufferFrames = long(dev.buffer);
+        idleFrames = dev.rate / 2;
+        wave.emplace(dev.rate);
+        buf.assign(dev.buffer, 0);
+        return true;
+    }
+
+    // ---- recovery
     // EPIPE (underrun) and ESTRPIPE (suspend) come back; anything else, or too many, is fatal.
-    auto recover = [&](long err) {
+    bool recover(long err) {
         if (++recoveries > kMaxRecoveries) return false;
         return snd_pcm_recover(dev.pcm, int(err), 1) >= 0;
-    };
+    }
+    // After a write: a full card (EAGAIN) is no failure, a failure is recovered, and frames
+    // written end a run of failures. False: the device is gone.
+    bool written(long n) {
+        if (n == -EAGAIN) return true;
+        if (n < 0) return recover(n);
+        if (n > 0) recoveries = 0;
+        return true;
+    }
 
-    std::unique_lock lock(mutex_);
-    stats_.open = true;
-    stats_.sampleRate = dev.rate;
-    for (;;) {
-        if (!streaming) {
-            stats_.streaming = false;
-            // Idle: no timeout, the thread sleeps until a tone comes.
-            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-            if (stop_) break;
-            lock.unlock();
-            bool ok = snd_pcm_prepare(dev.pcm) >= 0;
-            if (ok) {
-                // A lead-in of silence puts the first tone as far ahead of the card
-                // as the ones that follow it, so they join without gaps.
-                std::fill(buf.begin(), buf.begin() + low, int16_t(0));
-                long n = snd_pcm_writei(dev.pcm, buf.data(), snd_pcm_uframes_t(low));
-                ok = n >= 0 || n == -EAGAIN || recover(n);
-            }
-            if (!ok) {
-                fail();
-                return;
-            }
-            lock.lock();
-            streaming = fresh = true;
-            silentFrames = 0;
-            lastToneNs = steadyNs();
-            stats_.streaming = true;
-            ++stats_.streamStarts;
-            continue;
-        }
-        if (stop_) break;
-        bool pending = !queue_.empty();
-        lock.unlock();
+    // ---- starting and stopping
+    bool start() {
+        if (snd_pcm_prepare(dev.pcm) < 0) return false;
+        // A lead-in of silence puts the first tone as far ahead of the card
+        // as the ones that follow it, so they join without gaps.
+        std::fill(buf.begin(), buf.begin() + low, int16_t(0));
+        if (!written(snd_pcm_writei(dev.pcm, buf.data(), snd_pcm_uframes_t(low)))) return false;
+        fresh = true;
+        silentFrames = 0;
+        lastToneNs = steadyNs();
+        return true;
+    }
+    // Silent long enough to stop; the wall-clock bound covers a card that stopped taking samples.
+    bool quiet() const {
+        return !wave->active() && (silentFrames >= idleFrames || steadyNs() - lastToneNs > 1'000'000'000);
+    }
+    void stop() { snd_pcm_drop(dev.pcm); }
 
+    // ---- filling
+    enum class Fed { Written, Recovered, Broken };
+    // Tops the card's buffer up: to the high mark while tones play or wait, else to the low
+    // mark with silence. `next` gives the tone to play once the current one is over.
+    template <class NextTone>
+    Fed feed(bool pending, NextTone&& next) {
         long avail = snd_pcm_avail(dev.pcm);
-        if (avail < 0) {
-            if (!recover(avail)) {
-                fail();
-                return;
-            }
-            lock.lock();
-            continue;
-        }
+        if (avail < 0) return recover(avail) ? Fed::Recovered : Fed::Broken;
         avail = std::min(avail, bufferFrames);
-        long fill = bufferFrames - avail;
-        long n = std::clamp((wave.active() || pending ? high : low) - fill, 0L, avail);
+        fill = bufferFrames - avail;
+        const long n = render(std::clamp((wave->active() || pending ? high : low) - fill, 0L, avail), next);
+        if (n == 0) return Fed::Written;
+        const long w = snd_pcm_writei(dev.pcm, buf.data(), snd_pcm_uframes_t(n));
+        if (!written(w)) return Fed::Broken;
+        if (w < 0 && w != -EAGAIN) return Fed::Recovered;
+        if (w > 0) fill += w;
+        return Fed::Written;
+    }
+    // Fills up to `n` frames of buf with tones, starting the next ones as each ends;
+    // returns how many frames to write.
+    template <class NextTone>
+    long render(long n, NextTone& next) {
         long off = 0;
         while (off < n) {
-            if (!wave.active()) {
-                lock.lock();
-                auto tone = queue_.pop(steadyNs(), fresh);
-                if (tone) ++stats_.tonesStarted;
-                lock.unlock();
-                if (tone) {
-                    wave.start(tone->freqHz, tone->durationNs);
+            if (!wave->active()) {
+                if (auto tone = next(fresh)) {
+                    wave->start(tone->freqHz, tone->durationNs);
                     fresh = false;
                 }
             }
-            if (!wave.active()) {
+            if (!wave->active()) {
                 // Pad only up to the low mark: the next tone, due about now, should
                 // follow this one straight on, not after a stretch of silence.
-                long end = std::max(off, std::min(n, low - fill));
+                const long end = std::max(off, std::min(n, low - fill));
                 std::fill(buf.begin() + off, buf.begin() + end, int16_t(0));
                 silentFrames += end - off;
-                n = end;
-                break;
+                return end;
             }
-            off += long(wave.render(buf.data() + off, size_t(n - off)));
+            off += long(wave->render(buf.data() + off, size_t(n - off)));
             silentFrames = 0;
             lastToneNs = steadyNs();
         }
-        if (n > 0) {
-            long written = snd_pcm_writei(dev.pcm, buf.data(), snd_pcm_uframes_t(n));
-            if (written == -EAGAIN) {
-                written = 0;
-            } else if (written < 0) {
-                if (!recover(written)) {
-                    fail();
-                    return;
-                }
-                lock.lock();
-                continue;
-            }
-            if (written > 0) recoveries = 0;
-            fill += written;
-        }
+        return n;
+    }
+    // Until the card has eaten down to the low mark.
+    int64_t sleepNs() const {
+        return std::clamp<int64_t>((fill - low) * 1'000'000'000LL / dev.rate, 1'000'000, 20'000'000);
+    }
+};
 
-        // The wall-clock bound covers a card that stopped taking samples.
-        if (!wave.active() &&
-            (silentFrames >= idleFrames || steadyNs() - lastToneNs > 1'000'000'000)) {
-            lock.lock();
-            if (queue_.empty() && !stop_) {
-                lock.unlock();
-                snd_pcm_drop(dev.pcm);
-                lock.lock();
-                streaming = false;
-            }
+void AlsaSpeaker::run() {
+    Stream s;
+    if (!s.open(device_)) return fail();
+    noteOpen(s.dev.rate);
+    while (waitForTone()) {
+        if (!s.start()) return fail();
+        noteStreamStart();
+        const Outcome o = playOut(s);
+        if (o == Outcome::Broken) return fail();
+        if (o == Outcome::Stopped) break;
+    }
+    noteClosed();
+}
+
+AlsaSpeaker::Outcome AlsaSpeaker::playOut(Stream& s) {
+    for (;;) {
+        const std::optional<bool> pending = tonePending();
+        if (!pending) return Outcome::Stopped;
+        switch (s.feed(*pending, [this](bool fresh) { return nextTone(fresh); })) {
+        case Stream::Fed::Broken: return Outcome::Broken;
+        case Stream::Fed::Recovered: continue;
+        case Stream::Fed::Written: break;
+        }
+        if (s.quiet()) {
+            if (stopIfNoTone(s)) return Outcome::Quiet;
             continue;
         }
-        // Sleep until the card has eaten down to the low mark; a new tone wakes us sooner.
-        int64_t sleepNs = std::clamp<int64_t>((fill - low) * 1'000'000'000LL / dev.rate,
-                                              1'000'000, 20'000'000);
-        lock.lock();
-        wake_.wait_for(lock, std::chrono::nanoseconds(sleepNs),
-                       [&] { return stop_ || (!wave.active() && !queue_.empty()); });
+        sleepWhilePlaying(s.sleepNs(), s);
     }
+}
+
+// ---- locking: the steps that touch what play() and stats() share
+
+void AlsaSpeaker::noteOpen(int rate) {
+    std::lock_guard lock(mutex_);
+    stats_.open = true;
+    stats_.sampleRate = rate;
+}
+
+bool AlsaSpeaker::waitForTone() {
+    std::unique_lock lock(mutex_);
+    stats_.streaming = false;
+    // Idle: no timeout, the thread sleeps until a tone comes.
+    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    return !stop_;
+}
+
+void AlsaSpeaker::noteStreamStart() {
+    std::lock_guard lock(mutex_);
+    stats_.streaming = true;
+    ++stats_.streamStarts;
+}
+
+std::optional<bool> AlsaSpeaker::tonePending() {
+    std::lock_guard lock(mutex_);
+    if (stop_) return std::nullopt;
+    return !queue_.empty();
+}
+
+std::optional<QueuedTone> AlsaSpeaker::nextTone(bool fresh) {
+    std::lock_guard lock(mutex_);
+    auto tone = queue_.pop(steadyNs(), fresh);
+    if (tone) ++stats_.tonesStarted;
+    return tone;
+}
+
+bool AlsaSpeaker::stopIfNoTone(Stream& s) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty() || stop_) return false;
+    }
+    // A tone queued meanwhile waits for the next stream start.
+    s.stop();
+    return true;
+}
+
+void AlsaSpeaker::sleepWhilePlaying(int64_t ns, const Stream& s) {
+    // A new tone wakes us sooner, when the current one is over.
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::nanoseconds(ns), [&] { return stop_ || (!s.wave->active() && !queue_.empty()); });
+}
+
+void AlsaSpeaker::noteClosed() {
+    std::lock_guard lock(mutex_);
     stats_.streaming = false;
     stats_.open = false;
 }

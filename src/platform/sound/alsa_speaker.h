@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -39,8 +40,24 @@ public:
     Stats stats() const;
 
 private:
+    struct Stream;  // the device and the audio thread's own state, in the .cpp
+    enum class Outcome { Quiet, Stopped, Broken };
+
+    // The audio thread: waits for a tone, starts the stream, feeds it until quiet, again.
     void run();
+    Outcome playOut(Stream& s);
     void fail();
+
+    // The audio thread's steps that share the queue and the stats with play() and stats():
+    // each takes the lock for itself, so that no sound card call ever runs under it.
+    void noteOpen(int rate);
+    bool waitForTone();                    // false once stopping
+    void noteStreamStart();
+    std::optional<bool> tonePending();     // nullopt once stopping
+    std::optional<QueuedTone> nextTone(bool fresh);
+    bool stopIfNoTone(Stream& s);          // true: the stream stopped, nothing waits
+    void sleepWhilePlaying(int64_t ns, const Stream& s);
+    void noteClosed();
 
     std::string device_;
     mutable std::mutex mutex_;

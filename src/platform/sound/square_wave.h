@@ -20,7 +20,6 @@ public:
     size_t render(int16_t* out, size_t frames);
 
     bool active() const { return remaining_ > 0; }
-    int sampleRate() const { return rate_; }
 
     // round(duration * rate): a tone's exact length in frames.
     static int64_t framesFor(int64_t durationNs, int sampleRate);

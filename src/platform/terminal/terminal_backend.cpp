@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 #include <cerrno>
-#include <deque>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -14,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/failure.h"
+#include "platform/key_buffer.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_check.h"
@@ -54,12 +55,13 @@ termios programModesOf(termios t) {
 }  // namespace
 
 struct TerminalBackend::State {
-    State(termios shell, terminal::Capabilities caps)
+    State(termios shell, terminal::Capabilities caps, Backend& speaker)
         : shellModes(shell),
           programModes(programModesOf(shell)),
           renderer(caps, terminal::Glyphs::forLocale(caps),
                    (shell.c_oflag & OPOST) && (shell.c_oflag & ONLCR)),
-          decoder(renderer.glyphs().utf8()) {}
+          decoder(renderer.glyphs().utf8()),
+          ready(speaker) {}
 
     termios shellModes, programModes;
     terminal::Renderer renderer;
@@ -68,10 +70,13 @@ struct TerminalBackend::State {
     bool entered = false;  // the enter sequence has gone out
     bool inputOpen = true;
     int wake[2] = {-1, -1};
-    std::string enter, leave;
+    std::string enter, leave, resume;
 
     std::optional<Screen> last;
-    std::deque<InputEvent> ready;  // judged against the screen shown when they came
+    std::optional<Point> cursor;  // on the screen, where the focus is
+    // Judged against the screen shown when they came. Input is read on during handlers,
+    // beyond what the buffer keeps, so that Ctrl+C is never stuck behind it.
+    KeyBuffer ready;
     struct Layout {
         bool fits = false;
         int offX = 0, offY = 0;
@@ -88,12 +93,13 @@ struct TerminalBackend::State {
     // One update, in one write.
     void draw() {
         const auto [cols, rows] = size();
-        const terminal::Frame frame = terminal::Frame::of(last ? &*last : nullptr, cols, rows);
+        terminal::Frame frame = terminal::Frame::of(last ? &*last : nullptr, cols, rows);
+        if (frame.fits && cursor) frame.cursor = Point{cursor->x + frame.offX, cursor->y + frame.offY};
         layout = {frame.fits, frame.offX, frame.offY};
         std::string out = renderer.update(frame);
         if (!entered) {
             // From here on a signal must take the terminal out of program mode as well.
-            terminal::enterProgramMode(programModes, leave, enter);
+            terminal::enterProgramMode(programModes, leave, enter, resume);
             entered = true;
             out = enter + out;
         }
@@ -146,7 +152,7 @@ struct TerminalBackend::State {
 
     void takeDecoded() {
         while (auto e = decoder.next(monotonicNs()))
-            if (auto v = visible(*e)) ready.push_back(*v);
+            if (auto v = visible(*e)) ready.add(*v, monotonicNs());
     }
 
     // What of an event the program gets to see, if anything.
@@ -155,8 +161,14 @@ struct TerminalBackend::State {
             repaint();  // Ctrl+L, as in every full-screen program
             return std::nullopt;
         }
-        // Nothing of the window shows behind the notice: nothing reaches it either.
-        if (!layout.fits) return std::nullopt;
+        // Nothing of the window shows behind the notice: nothing reaches it either; the
+        // keys it names end the program.
+        if (!layout.fits) {
+            if (entered && e.type == InputEvent::Type::Key && !e.key.alt && !e.key.ctrl &&
+                (e.key.key == Key::Escape || (e.key.key == Key::Char && (e.key.ch == 'q' || e.key.ch == 'Q'))))
+                throw ProgramEnd{0};
+            return std::nullopt;
+        }
         if (e.type != InputEvent::Type::Mouse) return e;
         e.mouse.x -= layout.offX;
         e.mouse.y -= layout.offY;
@@ -168,7 +180,7 @@ struct TerminalBackend::State {
 TerminalBackend::TerminalBackend(ToneSink sink) : sink_(std::move(sink)) {
     termios shell{};
     ::tcgetattr(STDIN_FILENO, &shell);
-    s_ = std::make_unique<State>(shell, capabilities());
+    s_ = std::make_unique<State>(shell, capabilities(), *this);
     State& s = *s_;
     if (::pipe2(s.wake, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     terminal::installSignalHandlers(s.wake[1], s.shellModes);
@@ -177,9 +189,10 @@ TerminalBackend::TerminalBackend(ToneSink sink) : sink_(std::move(sink)) {
     const terminal::Capabilities& c = s.renderer.caps();
     s.leave = "\x18" /* cancels a sequence cut short */ + std::string(kMouseOff) + c.rmacs + c.sgr0 + c.cnorm +
               (c.rmcup.empty() ? c.clear : c.rmcup);
-    s.enter = c.smcup + c.civis + std::string(kMouseOn);  // the renderer chooses the character sets
+    s.resume = c.civis + std::string(kMouseOn);  // the renderer chooses the character sets
+    s.enter = c.smcup + s.resume;
     // Until the first update has gone out there is only the tty's modes to put back.
-    terminal::enterProgramMode(s.programModes, {}, {});
+    terminal::enterProgramMode(s.programModes, {}, {}, {});
     s.active = true;
 }
 
@@ -197,6 +210,8 @@ void TerminalBackend::restore() {
     ::close(s.wake[1]);
     s.wake[0] = s.wake[1] = -1;
 }
+
+void TerminalBackend::useLocale() { terminal::useLocale(); }
 
 std::optional<std::string> TerminalBackend::unusable() { return terminal::whyUnusable(terminal::utf8Locale()); }
 
@@ -240,11 +255,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
     s.pump(0);  // what came while the program was busy elsewhere
     for (;;) {
         s.takeDecoded();  // a lone Esc becomes a key once its wait is over
-        if (!s.ready.empty()) {
-            const InputEvent e = s.ready.front();
-            s.ready.pop_front();
-            return e;
-        }
+        if (auto e = s.ready.take()) return e;
         const int64_t now = nowNs();
         if (now >= deadlineNs) return std::nullopt;
         int64_t wait = deadlineNs - now;
@@ -252,6 +263,8 @@ std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
         s.pump(wait);
     }
 }
+
+void TerminalBackend::describe(const Description& d) { s_->cursor = d.cursor; }
 
 void TerminalBackend::tone(double frequencyHz, int64_t durationNs) {
     if (sink_) sink_(frequencyHz, durationNs);

@@ -17,12 +17,15 @@ public:
     using ToneSink = std::function<void(double freqHz, int64_t durationNs)>;
 
     // Takes over the terminal on stdin/stdout; the first present() shows it.
-    // Call setlocale first; check unusable() first.
+    // Call useLocale first; check unusable() first.
     explicit TerminalBackend(ToneSink sink = {});
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
+    // Takes the locale from the environment, UTF-8 where its name says so even if the
+    // system lacks it.
+    static void useLocale();
     // Why the terminal cannot be used, as one line for stderr; nullopt when it can.
     static std::optional<std::string> unusable();
 
@@ -31,6 +34,9 @@ public:
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
     void tone(double frequencyHz, int64_t durationNs) override;
+    // Only for where the cursor goes: screen readers follow it.
+    bool wantsDescription() const override { return true; }
+    void describe(const Description& d) override;
 
     // Gives the terminal back as it was; the destructor does it too. Idempotent.
     void restore();

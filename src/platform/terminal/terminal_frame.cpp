@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render.h"
 #include "platform/terminal/terminal_messages.h"
 
 namespace platform::terminal {
@@ -12,9 +13,12 @@ Frame Frame::of(const Screen* screen, int cols, int rows) {
     f.rows = std::max(rows, 0);
     // Grey on black around the screen and under the notice, whatever the terminal's own colours.
     f.cells.assign(std::size_t(f.cols) * std::size_t(f.rows), Cell{' ', 0x07});
-    f.fits = cols >= kScreenWidth && rows >= kScreenHeight;
+    // Anything drawn on row 0 is not cut off unseen: the notice asks for the 25th row then.
+    const bool rowZeroFree = !screen || desktopOnly(*screen, 0);
+    const int needRows = rowZeroFree ? kLeastRows : kScreenHeight;
+    f.fits = cols >= kScreenWidth && rows >= needRows;
     if (!f.fits) {
-        const auto lines = tooSmallLines(f.cols, f.rows);
+        const auto lines = tooSmallLines(f.cols, f.rows, needRows);
         const int top = std::max(0, (f.rows - int(lines.size())) / 2);
         for (int i = 0; i < int(lines.size()) && top + i < f.rows; ++i) {
             const int x = std::max(0, (f.cols - int(lines[i].size())) / 2);
@@ -24,9 +28,9 @@ Frame Frame::of(const Screen* screen, int cols, int rows) {
         return f;
     }
     f.offX = (cols - kScreenWidth) / 2;
-    f.offY = (rows - kScreenHeight) / 2;
+    f.offY = rows < kScreenHeight ? rows - kScreenHeight : (rows - kScreenHeight) / 2;
     if (screen)
-        for (int y = 0; y < kScreenHeight; ++y)
+        for (int y = std::max(0, -f.offY); y < kScreenHeight; ++y)
             for (int x = 0; x < kScreenWidth; ++x) f.at(f.offX + x, f.offY + y) = screen->at(x, y);
     return f;
 }

@@ -1,6 +1,9 @@
 #include "platform/terminal/terminal_glyphs.h"
 
+#include <cctype>
 #include <climits>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
@@ -40,8 +43,32 @@ char acsChar(const std::string& acsc, Acs a) {
     return 0;
 }
 
+// UTF-8 without a locale to write it: every glyph of code page 850 takes one column.
+bool gOwnUtf8 = false;
+
+// The environment names a UTF-8 locale: "en_US.UTF-8", "fr_FR.utf8@euro".
+bool namesUtf8() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = std::getenv(var); v && *v) {
+            name = v;
+            break;
+        }
+    if (!name) return false;
+    const char* dot = std::strchr(name, '.');
+    if (!dot) return false;
+    std::string codeset(dot + 1, std::strcspn(dot + 1, "@"));
+    for (char& c : codeset) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return codeset == "utf-8" || codeset == "utf8";
+}
+
 // `u` in the locale's encoding, if its character set has it and it takes one column.
 std::string inLocale(char32_t u) {
+    if (gOwnUtf8) {
+        std::string out;
+        appendUtf8(out, u);
+        return out;
+    }
     if (::wcwidth(wchar_t(u)) != 1) return {};
     char buf[MB_LEN_MAX];
     std::mbstate_t state{};
@@ -52,7 +79,15 @@ std::string inLocale(char32_t u) {
 
 }  // namespace
 
-bool utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+void useLocale() {
+    std::setlocale(LC_ALL, "");
+    gOwnUtf8 = false;
+    if (utf8Locale() || !namesUtf8()) return;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") && utf8Locale()) return;
+    gOwnUtf8 = true;
+}
+
+bool utf8Locale() { return gOwnUtf8 || std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 Glyphs Glyphs::forLocale(const Capabilities& caps) {
     Glyphs g;

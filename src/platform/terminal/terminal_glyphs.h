@@ -31,7 +31,12 @@ private:
     bool utf8_ = false;
 };
 
-// True when the locale of LC_CTYPE encodes in UTF-8.
+// Takes the locale from the environment, as setlocale(LC_ALL, "") does. A locale the
+// system lacks but whose name says UTF-8 (LC_ALL, else LC_CTYPE, else LANG) still gives
+// UTF-8: C.UTF-8's characters, or for want of it our own encoding.
+void useLocale();
+
+// True when the characters go out in UTF-8.
 bool utf8Locale();
 
 }  // namespace platform::terminal

@@ -7,10 +7,10 @@
 
 namespace platform::terminal {
 
-// Shown instead of the screen while the terminal is smaller than 80 x 25, in code
-// page 850 like the screen: one line when it fits in `cols`, else broken between
-// its phrases (and cut, at worst).
-std::vector<Text> tooSmallLines(int cols, int rows);
+// Shown instead of the screen while the terminal is smaller than 80 x `needRows`, in code
+// page 850 like the screen: the size wanted and the keys that quit, in French then in
+// English, each phrase joined to the line before when it fits in `cols` (cut, at worst).
+std::vector<Text> tooSmallLines(int cols, int rows, int needRows);
 
 // The message in the locale's encoding: UTF-8 as written, or its closest ASCII.
 std::string localised(const std::string& utf8Text, bool utf8);

@@ -82,6 +82,8 @@ std::string Renderer::update(const Frame& f) {
             // At the last column the cursor stays or waits to wrap, as the terminal likes.
             cursor_ = {x + 1, y, x + 1 < cols_};
         }
+    if (f.cursor && f.cursor->x >= 0 && f.cursor->y >= 0 && f.cursor->x < cols_ && f.cursor->y < rows_)
+        moveTo(f.cursor->x, f.cursor->y, f, out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Draws frames on a terminal with as few bytes as it takes: only the cells that
 // differ from what the terminal shows, the cheapest cursor motion to each of them,
-// one combined attribute change where the look changes, nothing put back after.
+// one combined attribute change where the look changes, nothing put back after, and
+// the cursor left where the frame wants it.
 #pragma once
 #include <array>
 #include <optional>

@@ -18,15 +18,19 @@ char gLeave[1024];
 std::size_t gLeaveLen = 0;
 char gEnter[512];
 std::size_t gEnterLen = 0;
+char gResume[512];
+std::size_t gResumeLen = 0;
 termios gShellModes{};
 termios gProgramModes{};
 int gWakeFd = -1;
 volatile sig_atomic_t gActive = 0;
+volatile sig_atomic_t gContinues = 0;
+volatile sig_atomic_t gStopped = 0;  // the terminal was left for a Ctrl+Z
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                        SIGABRT, SIGQUIT, SIGWINCH, SIGTSTP};
+                        SIGABRT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction gPrevious[sizeof kAll / sizeof kAll[0]];
 bool gInstalled = false;
 
@@ -53,6 +57,28 @@ void onResize(int) {
     errno = saved;
 }
 
+// Back into program mode and a repaint asked for. Whoever stopped us may have written on
+// the terminal or changed its modes meanwhile: a shell, a debugger, kill -STOP.
+void comeBack() {
+    if (!gActive) return;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
+    writeAll(STDOUT_FILENO, "\x18");  // a sequence the stop cut short
+    // Entered again only if left: entering twice would save the wrong cursor.
+    if (gStopped)
+        writeAll(STDOUT_FILENO, {gEnter, gEnterLen});
+    else
+        writeAll(STDOUT_FILENO, {gResume, gResumeLen});
+    gStopped = 0;
+    if (gWakeFd >= 0) (void)::write(gWakeFd, "C", 1);
+}
+
+void onContinue(int) {
+    int saved = errno;
+    gContinues = gContinues + 1;
+    comeBack();
+    errno = saved;
+}
+
 void onStop(int);
 
 void catchStop() {
@@ -66,21 +92,22 @@ void catchStop() {
 void onStop(int) {
     int saved = errno;
     const bool active = gActive;
-    if (active) leaveNow();
+    if (active) {
+        leaveNow();
+        gStopped = 1;
+    }
     // Stop for real; in an orphaned process group the kernel drops it and we simply go on.
     ::signal(SIGTSTP, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    const sig_atomic_t continues = gContinues;
     ::raise(SIGTSTP);
-    // Continued.
     catchStop();
-    if (active && gActive) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
-        writeAll(STDOUT_FILENO, {gEnter, gEnterLen});
-        if (gWakeFd >= 0) (void)::write(gWakeFd, "C", 1);
-    }
+    // Continued, and onContinue came back already; or the stop was dropped (an orphaned
+    // process group) and nothing did.
+    if (active && continues == gContinues) comeBack();
     errno = saved;
 }
 
@@ -128,6 +155,12 @@ void installSignalHandlers(int wakeFd, const termios& shellModes) {
     winch.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &winch, nullptr);
 
+    struct sigaction cont {};
+    sigemptyset(&cont.sa_mask);
+    cont.sa_handler = onContinue;
+    cont.sa_flags = SA_RESTART;
+    ::sigaction(SIGCONT, &cont, nullptr);
+
     struct sigaction old {};
     ::sigaction(SIGTSTP, nullptr, &old);
     if (old.sa_handler != SIG_IGN) catchStop();
@@ -140,21 +173,18 @@ void removeSignalHandlers() {
     gWakeFd = -1;
 }
 
-void enterProgramMode(const termios& programModes, std::string_view leave, std::string_view enter) {
+void enterProgramMode(const termios& programModes, std::string_view leave, std::string_view enter,
+                      std::string_view resume) {
     gActive = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gProgramModes = programModes;
     copyInto(gLeave, sizeof gLeave, gLeaveLen, leave);
     copyInto(gEnter, sizeof gEnter, gEnterLen, enter);
+    copyInto(gResume, sizeof gResume, gResumeLen, resume);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gActive = 1;
 }
 
 void leftProgramMode() { gActive = 0; }
-
-void leaveProgramModeNow() {
-    leaveNow();
-    gActive = 0;
-}
 
 }  // namespace platform::terminal

@@ -6,20 +6,20 @@
 
 namespace platform::terminal {
 
-// Installs the handlers. SIGWINCH, and the return from a Ctrl+Z stop, each write
-// one byte to `wakeFd`: 'W' for a resize, 'C' for a continue.
+// Installs the handlers. SIGWINCH, and every SIGCONT (after Ctrl+Z or any other stop),
+// each write one byte to `wakeFd`: 'W' for a resize, 'C' for a continue.
 // `shellModes` are the tty modes to put back on the way out.
 void installSignalHandlers(int wakeFd, const termios& shellModes);
 // Puts the handlers found before installSignalHandlers back.
 void removeSignalHandlers();
 
 // From now on a signal leaves program mode by writing `leave` and setting the
-// shell modes, and a continue comes back by setting `programModes` and writing `enter`.
-void enterProgramMode(const termios& programModes, std::string_view leave, std::string_view enter);
+// shell modes, and a continue comes back by setting `programModes` and writing `enter`;
+// after a stop that did not leave (SIGSTOP), `resume` instead: what others may have
+// changed without leaving the screen.
+void enterProgramMode(const termios& programModes, std::string_view leave, std::string_view enter,
+                      std::string_view resume);
 // The terminal is back in shell mode by the normal way: handlers only exit.
 void leftProgramMode();
-
-// What the handlers do on the way out; for a normal end that cannot unwind.
-void leaveProgramModeNow();
 
 }  // namespace platform::terminal

@@ -30,6 +30,8 @@ def main():
     options = subset.Options()
     options.flavor = "woff2"
     options.layout_features = []
+    # Browsers draw it unhinted at these sizes anyway: the instructions are a third of the file.
+    options.hinting = False
     options.name_IDs = ["*"]  # the copyright and licence entries stay in the file
     font = subset.load_font(str(SOURCE), options)
     missing = sorted({c for c in text if ord(c) not in font.getBestCmap()})

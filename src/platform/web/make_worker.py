@@ -1,27 +1,66 @@
 #!/usr/bin/python3
 """The page's service worker, sw.js, written into the built site: the files the page
-loads (its icons as the manifest names them), each with a hash of its content, and a
-version that is a hash of them all, so that any change to any of them is a new worker
-with a new cache. The same build, as JSON, goes into version.json: the one file that a
-load asks of the network once the page is kept.
+loads, each with a hash of its content, and a version that is a hash of them all, so that
+any change to any of them is a new worker with a new cache. The same build, as JSON, goes
+into version.json: the one file that a load asks of the network once the page is kept.
+The page's files are what index.html names and what the manifest and the stylesheets it
+names name in turn; the build copies and the benchmarks weigh the same list.
 
     make_worker.py SITE_DIR TEMPLATE
+    make_worker.py --list PAGE_DIR     the list, for CMake (;-separated)
 """
 import hashlib
+import html.parser
 import json
+import re
 import sys
 from pathlib import Path
 
-# What the page fetches to play; the licence and the worker itself stay out.
-PAGE = ["index.html", "vantelo.css", "protocol.js", "rows.js", "fit.js", "sound.js", "over.js", "page.js",
-        "loader.js", "keys.js", "pointer.js", "offline.js", "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2",
-        "manifest.webmanifest"]
+INDEX = "index.html"
 
 
-def page_files(site):
-    manifest = json.loads((site / "manifest.webmanifest").read_text(encoding="utf-8"))
-    icons = [icon["src"] for icon in manifest.get("icons", [])]
-    return PAGE + [i for i in icons if i not in PAGE]
+class _Named(html.parser.HTMLParser):
+    """The files an HTML page loads, in its order: scripts, stylesheets, icons, the manifest,
+    what it preloads."""
+
+    def __init__(self):
+        super().__init__()
+        self.files = []
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "script" and a.get("src"):
+            self.files.append(a["src"])
+        elif tag == "link" and a.get("href"):
+            self.files.append(a["href"])
+
+
+def _local(name):
+    return "://" not in name and not name.startswith(("/", "data:", "#"))
+
+
+def page_files(folder):
+    """Every file of ours the page at folder/index.html loads, index.html first; the worker
+    itself stays out."""
+    folder = Path(folder)
+    named = _Named()
+    named.feed((folder / INDEX).read_text(encoding="utf-8"))
+    files = [INDEX]
+
+    def add(name):
+        if _local(name) and name not in files:
+            files.append(name)
+
+    for name in named.files:
+        add(name)
+        path = folder / name
+        if name.endswith(".webmanifest") and path.is_file():
+            for icon in json.loads(path.read_text(encoding="utf-8")).get("icons", []):
+                add(icon["src"])
+        elif name.endswith(".css") and path.is_file():
+            for url in re.findall(r"url\(\s*['\"]?([^'\")]+)", path.read_text(encoding="utf-8")):
+                add(url)
+    return files
 
 
 def version(site, files):
@@ -54,6 +93,9 @@ def write(site, template):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    if sys.argv[1] == "--list":
+        print(";".join(page_files(Path(sys.argv[2]))), end="")
+        return
     write(Path(sys.argv[1]), Path(sys.argv[2]))
 
 

@@ -2,51 +2,273 @@
 """Serves the browser build's static files on 127.0.0.1 only, with the types browsers
 insist on (application/wasm for the program). Used by scripts/web and by the tests.
 
-    serve.py FOLDER [PORT]     PORT 0 or taken: a free one
+    serve.py FOLDER [PORT]     PORT 0: a free one; taken: another, and says which
+
+Only regular files inside FOLDER are served, with their .br or .gz beside them where the
+browser takes it (the build writes those), and an ETag from the content.
 """
 import contextlib
-import functools
+import errno
+import gzip
+import hashlib
 import http.server
-import socketserver
+import mimetypes
+import os
+import socket
+import stat
 import sys
 import threading
+import urllib.parse
+
+try:
+    import brotli
+except ImportError:  # gzip alone then
+    brotli = None
 
 TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".woff2": "font/woff2",
          ".css": "text/css", ".html": "text/html; charset=utf-8", ".txt": "text/plain; charset=utf-8",
          ".json": "application/json", ".webmanifest": "application/manifest+json",
          ".png": "image/png", ".svg": "image/svg+xml"}
 
+# The page's own files and nothing else; the page's <meta> says the same to other servers
+# (which cannot carry frame-ancestors). The program's wasm is compiled from its bytes.
+POLICY = ("default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
+          "font-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; "
+          "base-uri 'none'; form-action 'none'")
+HEADERS = {"Cache-Control": "no-cache",  # a rebuilt page is seen at the next load
+           "X-Content-Type-Options": "nosniff",
+           "Content-Security-Policy": POLICY + "; frame-ancestors 'none'"}
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+# Best first; each with what reads it back, to check a file beside the original is its copy.
+ENCODINGS = [("br", ".br", brotli and brotli.decompress), ("gzip", ".gz", gzip.decompress)]
+
+IDLE_SECONDS = 10   # a connection silent this long is closed
+MAX_CONNECTIONS = 64
+BACKLOG = 128
+
+
+def accepted(header):
+    """The codings an Accept-Encoding header takes (q above 0)."""
+    taken, refused, star = set(), set(), False
+    for item in (header or "").split(","):
+        name, _, params = item.partition(";")
+        name = name.strip().lower()
+        q = 1.0
+        for p in params.split(";"):
+            key, _, value = p.partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    q = float(value)
+                except ValueError:
+                    q = 0.0
+        if name == "*":
+            star = q > 0
+        elif name:
+            (taken if q > 0 else refused).add(name)
+    return lambda coding: coding in taken or (star and coding not in refused)
+
+
+def read_regular(path):
+    """The bytes of a regular file, or None (a folder, a device, a pipe, nothing)."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+    except OSError:
+        return None
+    with os.fdopen(fd, "rb") as f:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            return None
+        return f.read()
+
+
+def etag(data):
+    return '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    timeout = IDLE_SECONDS
+    root = "."  # set by make()
+    # Copies found true, by (original, copy) digests: checked once, not at every request.
+    checked = {}
+    checked_lock = threading.Lock()
+
+    def version_string(self):
+        return "VANTELO"
 
     def log_message(self, *args):
         pass
 
     def end_headers(self):
-        # A rebuilt page is seen at the next load.
-        self.send_header("Cache-Control", "no-cache")
+        for name, value in HEADERS.items():
+            self.send_header(name, value)
         super().end_headers()
 
+    def do_GET(self):
+        self.answer(body=True)
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
+    def do_HEAD(self):
+        self.answer(body=False)
+
+    def answer(self, body):
+        target = self.path.split("?", 1)[0].split("#", 1)[0]
+        path = urllib.parse.unquote(target, errors="surrogateescape")
+        if "\0" in path or not path.startswith("/"):
+            self.send_error(400)
+            return
+        parts = [p for p in path.split("/") if p not in ("", ".")]
+        found = None if ".." in parts else self.inside(os.path.join(self.root, *parts))
+        if found and os.path.isdir(found):
+            if not target.endswith("/"):
+                index = self.inside(os.path.join(found, "index.html"))
+                if index and os.path.isfile(index):
+                    self.send_response(301)
+                    self.send_header("Location", target + "/" + self.path[len(target):])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                found = None
+            else:
+                found = self.inside(os.path.join(found, "index.html"))
+        elif target.endswith("/"):
+            found = None  # a file is no folder
+        data = read_regular(found) if found else None
+        if data is None:
+            self.send_error(404)
+            return
+        kind = self.kind(found)
+        coding, data = self.encoded(found, data)
+        tag = etag(data)
+        unchanged = self.unchanged(tag)
+        self.send_response(304 if unchanged else 200)
+        self.send_header("ETag", tag)
+        self.send_header("Vary", "Accept-Encoding")
+        if unchanged:
+            self.end_headers()
+            return
+        self.send_header("Content-Type", kind)
+        if coding:
+            self.send_header("Content-Encoding", coding)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if body:
+            self.wfile.write(data)
+
+    def inside(self, path):
+        """`path` with its links followed, if it is still inside the site."""
+        try:
+            real = os.path.realpath(path)
+        except (OSError, ValueError):
+            return None
+        return real if real == self.root or real.startswith(self.root + os.sep) else None
+
+    @staticmethod
+    def kind(path):
+        ext = os.path.splitext(path)[1].lower()
+        return TYPES.get(ext) or mimetypes.guess_type(path)[0] or "application/octet-stream"
+
+    def encoded(self, path, data):
+        """The best coding the browser takes whose file beside `path` holds `data`, or none."""
+        takes = accepted(self.headers.get("Accept-Encoding"))
+        for coding, suffix, decode in ENCODINGS:
+            if not decode or not takes(coding):
+                continue
+            copy_path = self.inside(path + suffix)
+            copy = read_regular(copy_path) if copy_path else None
+            if copy is None:
+                continue
+            key = (hashlib.sha256(data).digest(), hashlib.sha256(copy).digest())
+            with self.checked_lock:
+                known = key in self.checked
+            if not known:
+                try:
+                    if decode(copy) != data:  # left over from another build
+                        continue
+                except Exception:
+                    continue
+                with self.checked_lock:
+                    if len(self.checked) > 1024:
+                        self.checked.clear()
+                    self.checked[key] = True
+            return coding, copy
+        return None, data
+
+    def unchanged(self, tag):
+        wanted = self.headers.get("If-None-Match")
+        if not wanted:
+            return False
+        tags = [t.strip().removeprefix("W/") for t in wanted.split(",")]
+        return "*" in tags or tag in tags
 
 
-def make(folder, port=0):
-    handler = functools.partial(Handler, directory=str(folder))
+class Server(http.server.HTTPServer):
+    """One thread a connection, at most MAX_CONNECTIONS of them; beyond, a short 503."""
+    request_queue_size = BACKLOG
+    refused = None  # why the port asked for could not be had
+
+    def __init__(self, address, handler, connections=MAX_CONNECTIONS):
+        self.slots = threading.BoundedSemaphore(connections)
+        self.open = set()
+        self.open_lock = threading.Lock()
+        super().__init__(address, handler)
+
+    def process_request(self, request, client_address):
+        if not self.slots.acquire(blocking=False):
+            try:
+                request.settimeout(1)
+                request.sendall(b"HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\n"
+                                b"Content-Length: 0\r\nConnection: close\r\n\r\n")
+            except OSError:
+                pass
+            self.shutdown_request(request)
+            return
+        with self.open_lock:
+            self.open.add(request)
+        threading.Thread(target=self.work, args=(request, client_address), daemon=True).start()
+
+    def work(self, request, client_address):
+        try:
+            self.finish_request(request, client_address)
+        except Exception:
+            self.handle_error(request, client_address)
+        finally:
+            with self.open_lock:
+                self.open.discard(request)
+            self.shutdown_request(request)
+            self.slots.release()
+
+    def handle_error(self, request, client_address):
+        # A browser that goes away mid-answer is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], OSError):
+            super().handle_error(request, client_address)
+
+    def server_close(self):
+        """Stops listening and ends the connections still open: the server is gone."""
+        super().server_close()
+        with self.open_lock:
+            for request in self.open:
+                with contextlib.suppress(OSError):
+                    request.shutdown(socket.SHUT_RDWR)
+
+
+def make(folder, port=0, timeout=IDLE_SECONDS, connections=MAX_CONNECTIONS):
+    """A server for `folder` on 127.0.0.1: on `port`, or on a free one if that cannot be had
+    (then `refused` says why)."""
+    root = os.path.realpath(folder)
+    handler = type("SiteHandler", (Handler,), {"root": root, "timeout": timeout, "checked": {}})
     try:
-        return Server(("127.0.0.1", port), handler)
-    except OSError:
+        return Server(("127.0.0.1", port), handler, connections)
+    except OSError as e:
         if port == 0:
             raise
-        return Server(("127.0.0.1", 0), handler)
+        server = Server(("127.0.0.1", 0), handler, connections)
+        server.refused = e
+        return server
 
 
 @contextlib.contextmanager
-def serving(folder, port=0):
+def serving(folder, port=0, **options):
     """Serves `folder` from a thread meanwhile; yields the base address."""
-    server = make(folder, port)
+    server = make(folder, port, **options)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -56,12 +278,29 @@ def serving(folder, port=0):
         server.server_close()
 
 
+def port_of(text):
+    if text.isascii() and text.isdecimal() and int(text) <= 65535:
+        return int(text)
+    sys.exit(f"serve.py: PORT must be a number from 0 to 65535, not {text!r}")
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    server = make(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else 0)
-    print(f"VANTELO: open http://127.0.0.1:{server.server_address[1]}/ in a browser (Ctrl+C stops the server)",
-          flush=True)
+    folder = sys.argv[1]
+    if not os.path.isdir(folder):
+        sys.exit(f"serve.py: no folder {folder!r} to serve")
+    asked = port_of(sys.argv[2]) if len(sys.argv) == 3 else 0
+    try:
+        server = make(folder, asked)
+    except OSError as e:
+        sys.exit(f"serve.py: cannot listen on 127.0.0.1: {e.strerror or e}")
+    port = server.server_address[1]
+    if asked and port != asked:
+        why = "is taken" if server.refused.errno == errno.EADDRINUSE else \
+            f"cannot be had ({server.refused.strerror})"
+        print(f"VANTELO: port {asked} {why}, serving on port {port} instead", flush=True)
+    print(f"VANTELO: open http://127.0.0.1:{port}/ in a browser (Ctrl+C stops the server)", flush=True)
     with server:
         try:
             server.serve_forever()

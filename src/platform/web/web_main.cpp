@@ -1,8 +1,6 @@
 // vantelo in a browser page: the game on the web backend. The page learns how it ended.
-#include <exception>
+#include <string>
 
-#include "platform/application.h"
-#include "platform/failure.h"
 #include "platform/web/web_backend.h"
 #include "shell/programme.h"
 
@@ -12,20 +10,12 @@ void vt_fail(const char* message);
 }
 
 int main() {
-    try {
-        platform::WebBackend web;
-        platform::Application app(web);
-        vantelo::Programme programme(app);
-        const int status = programme.executer();
-        vt_end(status);
-        return status;
-    } catch (const platform::ProgramEnd& e) {
-        vt_end(e.status);
-        return e.status;
-    } catch (const std::exception& e) {
-        vt_fail(e.what());
-    } catch (...) {
-        vt_fail("unknown failure");
-    }
-    return 1;
+    bool failed = false;
+    platform::WebBackend web;
+    const int status = vantelo::executerProgramme(web, [&](const std::string& why) {
+        failed = true;
+        vt_fail(why.c_str());
+    });
+    if (!failed) vt_end(status);
+    return status;
 }

@@ -1,16 +1,73 @@
-"""VANTELO's window on the page: where its controls are, read as a player reads them."""
+"""VANTELO's window on the page: where its controls are, read as a player reads them. The
+cells come from tests/game/golden/board.txt, which the headless tests write from the
+window's table."""
+import json
+from collections import namedtuple
 
-DIE_LEFT = (25, 43)   # frames 11 x 5 from row 3
-DIE_TOP, DIE_WIDTH, DIE_HEIGHT = 3, 11, 5
-SHUTTER_TOP, SHUTTER_CAPTION = 11, 12
-PLAYERS_ROW = 17
-BUTTONS_TOP, BUTTONS_MID = 19, 20
-QUIT_X, NEXT_X, DICE_LEFT = 18, 32, 40
-DATE_ROW, DATE_LEFT, DATE_WIDTH = 22, 12, 41
+from pagetest.browser import ROOT
+
+BOARD = ROOT / "tests" / "game" / "golden" / "board.txt"
+GOLDEN = ROOT / "tests" / "game" / "golden" / "first_picture.txt"
+
+
+class Cells(namedtuple("Cells", "x y w h")):
+    @property
+    def mid_x(self):
+        return self.x + self.w // 2
+
+    @property
+    def mid_y(self):
+        return self.y + self.h // 2
+
+
+def _read(path):
+    table = {}
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line and not line.startswith("#"):
+            name, index, *rect = line.split()
+            table[name, int(index)] = Cells(*map(int, rect))
+    return table
+
+
+_TABLE = _read(BOARD)
+
+
+def cells(name, index=0):
+    """The screen cells of control `name` (element `index` of an array)."""
+    return _TABLE[name, index]
+
+
+WINDOW = cells("Vantelo")
+DIE_LEFT = (cells("DE1").x, cells("DE2").x)
+DIE_TOP, DIE_WIDTH, DIE_HEIGHT = cells("DE1").y, cells("DE1").w, cells("DE1").h
+SHUTTER_TOP, SHUTTER_CAPTION = cells("Volet", 1).y, cells("Volet", 1).mid_y
+PLAYERS_ROW = cells("cdoJ", 1).y
+BUTTONS_TOP, BUTTONS_MID = cells("btcQuitter").y, cells("btcQuitter").mid_y
+QUIT_X, NEXT_X, DICE_LEFT = cells("btcQuitter").mid_x, cells("btcSuivant").mid_x, cells("btcDes").x
+DATE_ROW, DATE_LEFT, DATE_WIDTH = cells("etiDteHre").y, cells("etiDteHre").x, cells("etiDteHre").w
+
+
+def read_golden():
+    """The headless first picture: 25 rows of glyphs, then 25 rows of attributes (back * 16
+    + fore, two hex digits a cell)."""
+    lines = GOLDEN.read_text(encoding="utf-8").split("\n")
+    glyphs, attrs = lines[:25], lines[26:51]
+    return glyphs, [[int(row[2 * x:2 * x + 2], 16) for x in range(80)] for row in attrs]
 
 
 def shutter_left(k):
-    return 13 + 6 * (k - 1)
+    return cells("Volet", k).x
+
+
+def option(k):
+    """The cell a click on option button k ("VS ordi", "2 joueurs"...) lands on."""
+    c = cells("cdoJ", k)
+    return c.mid_x, c.y
+
+
+def option_set(s, k):
+    """Option button k shows its dot."""
+    return s.at(cells("cdoJ", k).x + 1, PLAYERS_ROW) == "•"
 
 
 def inside_die(x, y):
@@ -58,20 +115,69 @@ def choice(total, open_):
     return []
 
 
+def player_label(k):
+    c = cells("etiJoueur", k)
+    return c.x, c.y, c.w
+
+
 def in_game(s):
-    return s.at(12, PLAYERS_ROW, 9) == "Joueur 1:"
+    return s.at(*player_label(1)) == "Joueur 1:"
 
 
 def player(s):
-    return s.at(63, BUTTONS_MID)
+    c = cells("etiNumJoueur")
+    return s.at(c.x, c.y)
 
 
 def score(s, k):
-    t = s.at(21 + 14 * (k - 1), PLAYERS_ROW, 4).strip()
+    c = cells("etiScore", k)
+    t = s.at(c.x, c.y, c.w).strip()
     return int(t) if t else None
 
 
+# The first picture is complete once the whole screen is there with the window's title, the
+# button that starts and the date line, painted last: (x, y, width, text it holds, or None
+# for any text at all). The page's one definition, for the tests and the benchmarks alike;
+# in a game, the players' line holds the scores instead of the button's caption.
+_NEXT = cells("btcSuivant")
+_WHOLE = [(WINDOW.x, WINDOW.y, WINDOW.w, "VANTELO"), (DATE_LEFT, DATE_ROW, 4, None), (79, 24, 1, None)]
+COMPLETE = _WHOLE[:1] + [(_NEXT.x, _NEXT.mid_y, _NEXT.w, "Commencer")] + _WHOLE[1:]
+COMPLETE_IN_GAME = _WHOLE[:1] + [(*player_label(1), "Joueur 1:")] + _WHOLE[1:]
+
+
+def _holds(s, checks):
+    return len(s.text) == 25 and all(want in s.at(x, y, n) if want else s.at(x, y, n).strip()
+                                     for x, y, n, want in checks)
+
+
 def window_up(s):
-    """The picture is complete once the date line, painted last, is there."""
-    return "VANTELO" in s.at(0, 1, 80) and "Commencer" in s.at(26, BUTTONS_MID, 13) and \
-        s.at(DATE_LEFT, DATE_ROW, 4).strip() != ""
+    return _holds(s, COMPLETE)
+
+
+def window_in_game(s):
+    return _holds(s, COMPLETE_IN_GAME)
+
+
+# The first picture's test as a JavaScript function of the page's row elements, for scripts
+# that watch the page from inside.
+COMPLETE_JS = """(rows => rows.length >= 25 && %s.every(([x, y, n, want]) => {
+  const t = rows[y].textContent.slice(x, x + n);
+  return want ? t.includes(want) : t.trim() !== '';
+}))""" % json.dumps(COMPLETE)
+
+# For the benchmarks, from the navigation's start: window.__picture when the first picture is
+# complete in the page, window.__painted when it is on the screen (its font loaded, and the
+# frame after the one that shows it); window.__pictureText the rows then.
+FIRST_PICTURE_JS = """
+window.__picture = window.__painted = null;
+new MutationObserver((_, watch) => {
+  const rows = document.querySelectorAll('#screen .row');
+  if (!%s(rows)) return;
+  watch.disconnect();
+  window.__picture = performance.now();
+  window.__pictureText = [...rows].map(r => r.textContent);
+  document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
+    window.__painted = performance.now();
+  })));
+}).observe(document, {subtree: true, childList: true, characterData: true});
+""" % COMPLETE_JS

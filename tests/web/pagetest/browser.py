@@ -24,9 +24,9 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 
 def build_tool(name):
     """One of the build's own scripts in src/platform/web, as a module."""
-    spec = importlib.util.spec_from_file_location(name, WEB / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    where = importlib.util.spec_from_file_location(name, WEB / f"{name}.py")
+    module = importlib.util.module_from_spec(where)
+    where.loader.exec_module(module)
     return module
 
 

@@ -4,8 +4,7 @@ import unittest
 
 from pagetest import browser, player
 
-ROOT, SITE = browser.ROOT, browser.SITE
-GOLDEN = ROOT / "tests" / "game" / "golden" / "first_picture.txt"
+SITE = browser.SITE
 
 
 class PageTest(unittest.TestCase):
@@ -43,10 +42,3 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(p.over_text())
         p.key("Escape")
         self.assertTrue(browser.wait_until(lambda: p.over_text(), 20), p.screen().dump())
-
-
-def read_golden():
-    """25 rows of glyphs, then 25 rows of attributes (back * 16 + fore, two hex digits a cell)."""
-    lines = GOLDEN.read_text(encoding="utf-8").split("\n")
-    glyphs, attrs = lines[:25], lines[26:51]
-    return glyphs, [[int(row[2 * x:2 * x + 2], 16) for x in range(80)] for row in attrs]

@@ -1,7 +1,6 @@
 """The project's server as a bad network shows it: one port that serves one build's folder
 or another's, where chosen files are slow, answer an error or never answer. For the tests of
 the page's loading and of its service worker."""
-import sys
 import threading
 import time
 from pathlib import Path
@@ -15,35 +14,27 @@ HANG_S = 60
 
 
 class _Handler(_serve.Handler):
-    def __init__(self, *args, **kwargs):
-        self.faulty = args[2].faulty
-        super().__init__(*args, directory=str(self.faulty.folder), **kwargs)
-
     def do_GET(self):
+        faulty = self.server.faulty
+        self.root = str(faulty.folder.resolve())
         name = self.path.split("?", 1)[0].lstrip("/")
-        fault = self.faulty.seen(name)
-        if self.faulty.latency:
-            time.sleep(self.faulty.latency)
+        fault = faulty.seen(name)
+        if faulty.latency:
+            time.sleep(faulty.latency)
         if fault is None:
             return super().do_GET()
         kind, arg = fault
         if kind == "slow":
-            if not self.faulty.released.wait(arg):
+            if not faulty.released.wait(arg):
                 return super().do_GET()
+            self.close_connection = True
             return None
         if kind == "hang":
-            self.faulty.released.wait(HANG_S)
+            faulty.released.wait(HANG_S)
             self.close_connection = True
             return None
         self.send_error(arg)
         return None
-
-
-class _Server(_serve.Server):
-    def handle_error(self, request, client_address):
-        # A page that aborts what took too long is what these tests make happen.
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
 
 
 class FaultyServer:
@@ -61,7 +52,7 @@ class FaultyServer:
 
     def up(self):
         self.released.clear()
-        server = _Server(("127.0.0.1", self.port), _Handler)
+        server = _serve.Server(("127.0.0.1", self.port), _Handler)
         server.faulty = self
         self.server = server
         self.port = server.server_address[1]

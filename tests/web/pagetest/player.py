@@ -23,6 +23,8 @@ class Page:
         self.d.get(self.base + path)
         ok = browser.wait_until(lambda: board.window_up(self.screen()))
         assert ok, "the window never came up:\n" + self.screen().dump()
+        # A page that failed while loading may still show the program's picture, under its box.
+        assert self.over_text() is None, self.over_text()
         return self
 
     def screen(self, colours=True):

@@ -8,15 +8,15 @@
 
 namespace platform::test {
 
-struct Banc {
-    Headless hl;
+struct TestForm {
+    HeadlessBackend hl;
     Application app{hl};
     Form f;
-    Control *ok, *non, *a, *b, *timer;
+    Control *ok, *no, *a, *b, *timer;
     int clicks = 0, timers = 0;
     std::vector<int16_t> keys;
 
-    Banc() {
+    TestForm() {
         f.Caption = "TEST";
         f.Left = 10;
         f.Top = 5;
@@ -29,10 +29,10 @@ struct Banc {
         ok->Default = True;
         ok->onClick = [this](Control&) { ++clicks; };
         ok->onKeyPress = [this](Control&, int16_t& k) { keys.push_back(k); };
-        non = &f.add(Kind::CommandButton, "non", 0, nullptr);
-        *non = make(*non, 12, 1, 10, 3, "&Non", 1);
-        non->Cancel = True;
-        non->onClick = [this](Control&) { app.End(7); };
+        no = &f.add(Kind::CommandButton, "no", 0, nullptr);
+        *no = make(*no, 12, 1, 10, 3, "&Non", 1);
+        no->Cancel = True;
+        no->onClick = [this](Control&) { app.End(7); };
         a = &f.add(Kind::OptionButton, "opt", 1, nullptr);
         *a = make(*a, 1, 5, 10, 1, "&Alpha", 3);
         a->Value = True;

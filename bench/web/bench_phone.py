@@ -1,0 +1,265 @@
+#!/usr/bin/python3
+"""The page on a phone's terms, in headless Chromium with its network and CPU emulation:
+slow 4G (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up, cache off, service worker
+bypassed) for the first complete picture at 1x and 4x CPU and the bytes each file took on
+the wire; a CPU slowed 6x for the die changes that came late and the main thread's share
+while rolling; at 1x, that share rolling and idle.
+
+    bench/web/bench_phone.py [--loads N] [--rolls N] [--idle SECONDS] [--against SITE]
+
+Build first: scripts/web --build (the site in build/web/site, or VANTELO_SITE)."""
+import argparse
+import contextlib
+import statistics
+import struct
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "web"))
+sys.path.insert(0, str(ROOT / "bench" / "web"))
+import harness  # noqa: E402
+from bench_web import WATCH, Meter  # noqa: E402
+
+SITE = harness.SITE
+SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8, uploadThroughput=750e3 / 8)
+
+# The PC clock as the program keeps it (platform/services/clock.h).
+TICKS_PER_DAY, NS_PER_DAY = 1573040, 86_400_000_000_000
+TICK_NUM, TICK_DEN = 19663, 1_080_000_000_000
+TICK_MS = 86_400_000 / TICKS_PER_DAY
+
+
+def absolute_tick(ns):
+    day, rest = divmod(ns, NS_PER_DAY)
+    return day * TICKS_PER_DAY + rest * TICK_NUM // TICK_DEN
+
+
+def tick_start_ns(tick):
+    day, t = divmod(tick, TICKS_PER_DAY)
+    return day * NS_PER_DAY + (t * TICK_DEN + TICK_NUM - 1) // TICK_NUM
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def timer(tick):
+    """Timer's value in a tick, a float as the program has it."""
+    return f32((tick % TICKS_PER_DAY) * 86400.0 / TICKS_PER_DAY)
+
+
+def wait_end_tick(start_tick, bound):
+    """The first tick at which the game's pause from start_tick is over (shell/attente)."""
+    t0, k = timer(start_tick), start_tick
+    while True:
+        e = f32(timer(k) - t0)
+        if e < 0:
+            e += 86400
+        if e > bound:
+            return k
+        k += 1
+
+
+# Each click of the speaker with the program's clock and the page's, the program's first
+# reading of its clock after each click (a pause starts with it), and the first change of
+# the screen after each click (the new faces). The page's own objects stay untouched but for
+# these two wrappers.
+SPY = """
+window.__clicks = [];
+const tone = VanteloPage.tone, nowMs = VanteloPage.nowMs;
+let last = null;
+VanteloPage.nowMs = function () {
+  const t = nowMs();
+  if (last && last.read === null) last.read = t;
+  return t;
+};
+VanteloPage.tone = function (hz, ms) {
+  last = {hz: hz, perf: performance.now(), clock: nowMs(), read: null, shown: null};
+  window.__clicks.push(last);
+  return tone(hz, ms);
+};
+new MutationObserver(() => {
+  const c = window.__clicks;
+  for (let i = c.length - 1; i >= 0 && c[i].shown === null; --i) c[i].shown = performance.now();
+}).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});
+"""
+
+
+def late_changes(rolls):
+    """(late, changes, worst ms): die changes shown more than a tick after their pause's end."""
+    late = changes = 0
+    worst = 0.0
+    for roll in rolls:
+        frames = [roll[i:i + 2] for i in range(0, len(roll) - 1, 2)]
+        if not frames or any(f[0]["hz"] != 55 or f[1]["hz"] != 50 for f in frames):
+            continue
+        n = len(frames)
+        for k in range(1, n):  # the pause after frame k ends in frame k + 1's faces
+            image = k + 1  # a roll's frames count from 2, the last from 1
+            bound = 0.4 / n * image - 0.001
+            start = frames[k - 1][1]
+            if start["read"] is None:
+                continue
+            due = tick_start_ns(wait_end_tick(absolute_tick(int(start["read"] // 1) * 1_000_000), bound)) / 1e6
+            nxt = frames[k][0]
+            # Two dice that kept their faces change nothing: the next change is the next frame's.
+            if nxt["shown"] is None or (k + 1 < n and nxt["shown"] > frames[k + 1][0]["perf"]):
+                continue
+            # The page's clock for the due moment, from the pair read at the next click.
+            shown_late = nxt["shown"] - (due + nxt["perf"] - nxt["clock"])
+            changes += 1
+            worst = max(worst, shown_late)
+            if shown_late > TICK_MS:
+                late += 1
+    return late, changes, worst
+
+
+def setup(page, cpu):
+    page.cdp("Network.enable")
+    page.cdp("Network.setCacheDisabled", cacheDisabled=True)
+    page.cdp("Network.setBypassServiceWorker", bypass=True)
+    page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
+
+
+def first_pictures(driver, page, base, loads, cpu):
+    setup(page, cpu)
+    page.cdp("Network.emulateNetworkConditions", **SLOW_4G)
+    script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=WATCH)["identifier"]
+    times = []
+    try:
+        for _ in range(loads):
+            driver.get(base)
+            got = harness.wait_until(lambda: driver.execute_script("return window.__picture"), 60)
+            if not got:
+                sys.exit("bench_phone: the picture never came:\n" + page.screen().dump())
+            times.append(got)
+        wire = driver.execute_script("""
+            return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+              .map(e => [e.name.replace(location.origin + '/', '') || 'index.html', e.transferSize, e.encodedBodySize,
+                         e.decodedBodySize, e.startTime, e.responseEnd]);""")
+    finally:
+        page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+        page.cdp("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+    return times, wire
+
+
+def roll(driver, page, base, rolls, cpu, idle):
+    """Plays `rolls` rolls at this CPU rate; returns the rolling Meter, each roll's clicks and the idle Meter."""
+    setup(page, 1)
+    page.open()
+    page.cdp("Performance.enable", timeDomain="timeTicks")
+    idle_meter = None
+    if idle:
+        time.sleep(1)
+        with Meter(page, driver.service.process.pid) as idle_meter:
+            time.sleep(idle)
+    page.click(30, harness.PLAYERS_ROW)  # "2 joueurs"
+    page.wait(lambda s: s.at(27, harness.PLAYERS_ROW) == "•", 10, "2 joueurs")
+    driver.execute_script(SPY)
+    driver.execute_script("""
+        const row = document.querySelectorAll('#screen .row')[arguments[0]];
+        window.__rolls = 0;
+        let focused = row.textContent.includes('╔');
+        new MutationObserver(() => {
+          const now = row.textContent.includes('╔');
+          if (now && !focused) window.__rolls++;
+          focused = now;
+        }).observe(row, {subtree: true, childList: true, characterData: true});""", harness.SHUTTER_TOP)
+    count = lambda: driver.execute_script("return window.__rolls")
+    page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
+    ends = []
+    try:
+        with Meter(page, driver.service.process.pid) as rolling:
+            for i in range(rolls):
+                ends.append(driver.execute_script("return window.__clicks.length"))
+                if i == 0:
+                    page.key("Enter")
+                else:
+                    page.alt("s")  # the turn ends at once: the next player rolls
+                if not harness.wait_until(lambda: count() > i, 60, 0.5):
+                    sys.exit("bench_phone: the roll did not end\n" + page.screen().dump())
+    finally:
+        page.cdp("Emulation.setCPUThrottlingRate", rate=1)
+    clicks = driver.execute_script("return window.__clicks")
+    ends.append(len(clicks))
+    return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], idle_meter
+
+
+def merged(meters):
+    """One Meter for several stretches measured apart."""
+    total = meters[0]
+    for m in meters[1:]:
+        for k in ("wall", "tasks", "script", "layout", "style", "procs"):
+            setattr(total, k, getattr(total, k) + getattr(m, k))
+    return total
+
+
+def measure(driver, page, base, args, out):
+    """Adds one round of every measurement of the site at `base` to `out`."""
+    for cpu in (1, 4):
+        times, wire = first_pictures(driver, page, base, args.loads, cpu)
+        out.setdefault(("load", cpu), []).extend(times)
+        out["wire"] = wire
+    rolling, rolls, _ = roll(driver, page, base, args.rolls, 6, 0)
+    out.setdefault("rolls6", []).extend(rolls)
+    out.setdefault("rolling6", []).append(rolling)
+    rolling, _, idle = roll(driver, page, base, 3, 1, args.idle)
+    out.setdefault("rolling1", []).append(rolling)
+    out.setdefault("idle1", []).append(idle)
+
+
+def report(name, out, args, rounds):
+    print(f"== {name}")
+    for cpu, target in ((1, 800), (4, 1100)):
+        times = out[("load", cpu)]
+        print(f"slow 4G, CPU {cpu}x: first complete picture median {statistics.median(times):.0f} ms "
+              f"(min {min(times):.0f}, max {max(times):.0f} over {len(times)} loads; target {target} ms)")
+    print("bytes on the wire at CPU 4x, as fetched (transferSize: body as sent plus headers):")
+    total = 0
+    for file, transfer, encoded, decoded, start, end in out["wire"]:
+        total += transfer
+        print(f"  {file:24} {transfer:7} on the wire, body {encoded:7} as sent, {decoded:7} decoded; "
+              f"{start:5.0f} to {end:5.0f} ms")
+    print(f"  {'in all':24} {total:7} ({total / 1024:.0f} KB; target 75 KB, vantelo.wasm 45 KB)")
+    late, changes, worst = late_changes(out["rolls6"])
+    print(f"CPU 6x: {late} of {changes} die changes more than one tick ({TICK_MS:.1f} ms) late over "
+          f"{args.rolls * rounds} rolls, worst {worst:.0f} ms after its tick (target none)")
+    print(merged(out["rolling6"]).report(f"at 6x, while the dice roll ({args.rolls * rounds} rolls)", 8))
+    print(merged(out["rolling1"]).report(f"at 1x, while the dice roll ({3 * rounds} rolls)", 2))
+    print(merged(out["idle1"]).report("at 1x, idle with the clock ticking", 0.3))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--loads", type=int, default=7)
+    parser.add_argument("--rolls", type=int, default=10)
+    parser.add_argument("--idle", type=float, default=10)
+    parser.add_argument("--against", type=Path, metavar="SITE",
+                        help="another build's site, measured in turns with this one (the machine's load "
+                             "moves the CPU figures more than most changes do)")
+    args = parser.parse_args()
+    sites = [("this build", SITE)] + ([("against", args.against)] if args.against else [])
+    for _, site in sites:
+        if not (site / "vantelo.wasm").exists():
+            sys.exit(f"bench_phone: no browser build in {site}: scripts/web --build")
+    rounds = 2 if args.against else 1
+    if args.against:  # each round does half the work
+        args.loads, args.rolls, args.idle = max(1, args.loads // 2 + 1), max(1, args.rolls // 2), args.idle / 2
+    with contextlib.ExitStack() as stack:
+        bases = [stack.enter_context(harness.serve(site)) for _, site in sites]
+        driver = harness.chromium(1280, 800)
+        stack.callback(harness.quit, driver)
+        page = harness.Page(driver, bases[0])
+        results = [{} for _ in sites]
+        for _ in range(rounds):
+            for base, out in zip(bases, results):
+                measure(driver, page, base, args, out)
+        for (name, site), out in zip(sites, results):
+            report(f"{name}: {site}", out, args, rounds)
+
+
+if __name__ == "__main__":
+    main()

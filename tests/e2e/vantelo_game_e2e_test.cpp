@@ -266,7 +266,9 @@ TEST_P(VanteloTypedAhead, FifteenKeptTheRestDroppedAndTheGameAnswersAfter) {
         GetParam().answerWithin))
         << s.dump();
     EXPECT_EQ(messageBox(s)->title, "Règle du jeu");
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine
     EXPECT_LT(s.memoryKb("VmHWM") - before, 2048) << "kB more at the peak";
+#endif
     s.send("\x03");
     expectEnds(s, 130);
 }

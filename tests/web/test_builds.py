@@ -1,8 +1,8 @@
 """A page kept by its service worker always runs one build whole, whatever the network does
 while the server moves from one build to the next: two real builds whose programs differ in
-their wasm's imports (a mixture of the two stops at once), served by the project's server
-with the new build's files slow, failing or hung; a repeat visit asks the network for one
-small file; a cache lost under the page comes back; a storage too small is said."""
+their wasm's exports and glue (a mixture of the two stops at once), served by the project's
+server with the new build's files slow, failing or hung; a repeat visit asks the network for
+one small file; a cache lost under the page comes back; a storage too small is said."""
 import shutil
 import tempfile
 import unittest
@@ -15,9 +15,9 @@ make_worker = browser.build_tool("make_worker")  # what the build runs
 TEMPLATE = browser.WEB / "page" / "sw.js.in"
 NEXT = browser.SITE.parent / "site-next"
 
-# Which build the page runs: page.js says its letter; only the second program has the
-# stack check's handler.
-WHICH = """return [window.vanteloBuild || null, typeof ___handle_stack_overflow === 'function']"""
+# Which build the page runs: page.js says its letter; only the second program's glue has
+# the stack check.
+WHICH = """return [window.vanteloBuild || null, typeof stackCheckInit === 'function']"""
 OFFLINE_LINE = "hors ligne"
 
 

@@ -83,7 +83,9 @@ class Offline(unittest.TestCase):
         try:
             page.open()
             first = self.kept()
-            self.assertEqual(sorted(*first.values()), sorted(self.fetched()), "kept, and fetched online")
+            # What the page fetched, and the worker's version file beside it.
+            self.assertEqual(sorted(*first.values()), sorted(self.fetched() | {"version.json"}),
+                             "kept, and fetched online")
             # No network and no server at all: the kept build plays.
             server.down()
             self.network(online=False)

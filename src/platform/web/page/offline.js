@@ -50,4 +50,6 @@
   }
   document.addEventListener('visibilitychange', again);
   window.addEventListener('online', again);
+  // A new worker took the page: it tidies what the old one may have had no time to.
+  navigator.serviceWorker.addEventListener('controllerchange', again);
 })();

@@ -29,7 +29,7 @@ class BadInput(case.PageTest):
             p.raw_key(key, code)
         for c in ("€", "😀", "ŝ"):  # nothing code page 850 has
             p.char(c, code="KeyE")
-        p.char("c", ctrl=True)  # the browser's copy
+        p.char("v", ctrl=True)  # the browser's paste (Ctrl+C is the break key: test_endings)
         p.char(",", code="Comma", alt=True)
         p.key("Left", alt=True)  # the browser's Back: taken by the page, meaningless to the game
         p.key("Enter", alt=True)

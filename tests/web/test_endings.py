@@ -1,7 +1,9 @@
-"""How the program ends on the page: every way out shows that the game is over and offers
-to start again; a failure shows its message; never a blank page."""
+"""How the program ends on the page: every way out, the break key's at any moment included,
+clears the screen to the desktop, shows that the game is over and offers to start again; a
+failure shows its message over the picture it failed on; never a blank page."""
 import shutil
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -40,6 +42,56 @@ WAYS = {
 }
 
 
+# The break key as the browsers report it: Pause with Ctrl (Chromium, Firefox), Cancel
+# (Windows' Ctrl+Break), and Ctrl+C as on a terminal.
+BREAK_KEYS = {
+    "Ctrl+Pause": lambda p: p.raw_key("Pause", "Pause", 19, ctrl=True),
+    "Ctrl+Break": lambda p: p.raw_key("Cancel", "Pause", 3, ctrl=True),
+    "Ctrl+C": lambda p: p.char("c", ctrl=True),
+}
+
+
+def in_a_roll(p):
+    p.key("Enter")
+    p.wait(board.in_game, 10, "the game")
+
+
+def in_the_rules_box(p):
+    p.alt("r")
+    p.wait(lambda s: s.has(" Règle du jeu "), 10, "the rules")
+
+
+def in_the_computers_turn(p):
+    p.key("Enter")  # "VS ordi"
+    p.wait_roll_over()
+    p.alt("s")
+    p.wait(lambda s: board.player(s) == "2" and len(board.open_shutters(s)) < 9, 20, "a computer move")
+
+
+# (where the program is, the key that breaks it)
+BREAKS = [
+    ("the idle board", "Ctrl+Pause", lambda p: None),
+    ("the idle board", "Ctrl+Break", lambda p: None),
+    ("the idle board", "Ctrl+C", lambda p: None),
+    ("a roll", "Ctrl+Pause", in_a_roll),
+    ("the rules box", "Ctrl+Break", in_the_rules_box),
+    ("the computer's turn", "Ctrl+C", in_the_computers_turn),
+]
+
+# Counts the program's returns to its event loop's wait for input.
+COUNT_WAITS = """
+window.__waits = 0;
+const wait = VanteloPage.waitInput;
+VanteloPage.waitInput = function (...args) { window.__waits++; return wait.apply(this, args); };
+"""
+
+
+def desktop(s):
+    """Every cell the desktop's shading: no window, box or menu left."""
+    return all(row == "░" * 80 for row in s.text) and \
+        all(s.colour(x, y) == (8, 0) for y in range(25) for x in range(80))
+
+
 class Endings(case.PageTest):
     def test_every_way_out_shows_the_game_over_and_starts_again(self):
         for name, act in WAYS.items():
@@ -49,6 +101,7 @@ class Endings(case.PageTest):
                 self.assertTrue(browser.wait_until(lambda: p.over_text(), 10), p.screen().dump())
                 self.assertIn("La partie est terminée.", p.over_text())
                 self.assertIn("Rejouer", p.over_text())
+                self.assertTrue(desktop(p.screen()), p.screen().dump())
                 focused = self.driver.execute_script("return document.activeElement.id")
                 self.assertEqual(focused, "again")
         # Keys and clicks after the end reach nobody and break nothing; "Rejouer" starts again.
@@ -57,6 +110,34 @@ class Endings(case.PageTest):
         self.assertIn("La partie est terminée.", p.over_text())
         self.driver.find_element("id", "again").click()
         self.assertTrue(browser.wait_until(lambda: board.window_up(p.screen()) and p.over_text() is None, 10))
+
+    # The break key ends the program from whatever it waits in, inside a handler too: it
+    # never gets back to its event loop first.
+    def test_the_break_key_ends_at_any_moment(self):
+        for moment, key, reach in BREAKS:
+            with self.subTest(moment=moment, key=key):
+                p = self.open()
+                reach(p)
+                self.driver.execute_script(COUNT_WAITS)
+                BREAK_KEYS[key](p)
+                self.assertTrue(browser.wait_until(lambda: p.over_text(), 10), p.screen().dump())
+                self.assertIn("La partie est terminée.", p.over_text())
+                self.assertEqual(self.driver.execute_script("return window.__waits"), 0,
+                                 "the program went back to its event loop before it ended")
+                self.assertTrue(desktop(p.screen()), p.screen().dump())
+
+    def test_ctrl_c_copies_a_selection_and_the_game_goes_on(self):
+        p = self.open()
+        self.driver.execute_script("""
+            const range = document.createRange();
+            range.selectNodeContents(document.querySelectorAll('#screen .row')[1]);
+            getSelection().removeAllRanges();
+            getSelection().addRange(range);""")
+        p.char("c", ctrl=True)
+        time.sleep(0.3)
+        self.assertIn("VANTELO", self.driver.execute_script("return String(getSelection())"))
+        self.driver.execute_script("getSelection().removeAllRanges()")
+        self.alive(p)
 
     def test_ending_during_a_roll(self):
         p = self.open()
@@ -93,6 +174,7 @@ class Endings(case.PageTest):
         self.assertIn("horloge perdue", text)
         self.assertEqual(self.driver.execute_script("return document.getElementById('over').className"), "failure")
         self.assertTrue(board.window_up(p.screen()), "the last picture stays under the message")
+        self.assertFalse(desktop(p.screen()))
 
     def test_from_a_file_the_page_plays_or_says_why_not(self):
         self.driver.get((browser.SITE / "index.html").resolve().as_uri())

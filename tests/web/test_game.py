@@ -122,6 +122,11 @@ class Games(case.PageTest):
         # While a box is open Esc is the box's, not the window's "Quitter".
         p.key("Escape")
         p.wait(lambda s: not s.has("Règle du jeu") and board.window_up(s), 10, "the window back")
+        # F1, the help key, opens the rules too, and the browser's own help stays closed.
+        p.key("F1")
+        p.wait(lambda s: s.has(" Règle du jeu "), 10, "the rules by F1")
+        p.key("Enter")
+        p.wait(lambda s: not s.has("Règle du jeu") and board.window_up(s), 10, "the window back")
         self.assertIsNone(p.over_text())
 
 

@@ -120,7 +120,8 @@ class Taps(case.PageTest):
         p = self.open()
         y = board.DATE_ROW
         date = p.screen().at(board.DATE_LEFT, y, 10)
-        a, b = p.cell_point(board.DATE_LEFT, y), p.cell_point(board.DATE_LEFT + 10, y)
+        # From the left of the first cell: its middle is as near the next one.
+        a, b = p.cell_point(board.DATE_LEFT - 0.25, y), p.cell_point(board.DATE_LEFT + 10, y)
         p.mouse("mousePressed", *a)
         for i in range(1, 6):
             self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
@@ -135,15 +136,20 @@ class Sizes(case.PageTest):
         touch.desktop(self.page)
         super().tearDown()
 
-    def check_fits(self, portrait_hint):
+    def check_fits(self, portrait_hint, keyboard=False):
         b = touch.boxes(self.page)
         s, vw, vh = b["screen"], b["vw"], b["vh"]
         self.assertTrue(s["left"] >= 0 and s["top"] >= 0 and s["right"] <= vw and s["bottom"] <= vh, b)
         self.assertAlmostEqual(s["left"], vw - s["right"], delta=1, msg="centred")
         ratio = (s["height"] / 25) / (s["width"] / 80)
         self.assertTrue(1.85 < ratio < 2.1, b)
-        lines = [b["hint"]] + ([b["turn"]] if portrait_hint else [])
-        self.assertTrue(all(lines), b)
+        # The line about Alt+F4 and Alt+Space only once a key said there is a keyboard.
+        if keyboard:
+            self.assertIsNotNone(b["hint"], b)
+        else:
+            self.assertIsNone(b["hint"], b)
+        lines = [line for line in (b["hint"], b["turn"]) if line]
+        self.assertEqual(b["turn"] is not None, portrait_hint, b)
         for line in lines:
             # Under the screen, whole, inside the window.
             self.assertGreaterEqual(line["top"], s["bottom"], b)
@@ -153,8 +159,7 @@ class Sizes(case.PageTest):
             self.assertGreater(s["width"], 0.9 * vw, b)
             self.assertEqual(b["turn"]["text"], "Tournez le téléphone : on joue mieux en largeur.")
         else:
-            self.assertIsNone(b["turn"], b)
-            last = max(line["bottom"] for line in lines)
+            last = max([line["bottom"] for line in lines] + [s["bottom"]])
             self.assertTrue(s["width"] > 0.9 * vw or last > 0.9 * vh, b)
         self.assertEqual(touch.view(self.page), touch.STILL)
 
@@ -171,6 +176,23 @@ class Sizes(case.PageTest):
                 touch.emulate(self.page, width, height, scale)
                 self.open()
                 self.check_fits(portrait_hint)
+
+    # A tablet's keyboard, or a phone's: its first key shows the line, which fits too.
+    def test_a_key_shows_the_keyboard_line(self):
+        for size, portrait_hint in ((touch.PORTRAIT, True), (touch.LANDSCAPE, False), ((1024, 768), False)):
+            with self.subTest(size=size):
+                touch.emulate(self.page, *size)
+                self.open()
+                self.check_fits(portrait_hint)
+                self.page.key("Tab")
+                browser.wait_until(lambda: touch.boxes(self.page)["hint"], 5)
+                self.check_fits(portrait_hint, keyboard=True)
+
+    def test_a_computer_shows_the_keyboard_line_at_once(self):
+        self.open()
+        hint = touch.boxes(self.page)["hint"]
+        self.assertIsNotNone(hint)
+        self.assertIn("Alt+F4", hint["text"])
 
     def test_turning_the_phone_refits_the_screen(self):
         touch.emulate(self.page, *touch.LANDSCAPE)

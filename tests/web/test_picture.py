@@ -1,8 +1,17 @@
 """The page's first picture is the headless one, in the text-mode palette, and scales."""
+import base64
+import io
+import math
 import time
 import unittest
 
-from pagetest import board, case, screen
+from PIL import Image
+
+from pagetest import board, case, screen, touch
+
+BLUE = (0x00, 0x00, 0xAA)
+_volets = board.cells("Choix")  # the "Volets" frame, whose right side a seam broke
+VOLETS_RIGHT, VOLETS_TOP, VOLETS_BOTTOM = _volets.x + _volets.w - 1, _volets.y, _volets.y + _volets.h - 1
 
 
 def random_or_dated(x, y):
@@ -64,7 +73,8 @@ class FirstPicture(case.PageTest):
             selection.removeAllRanges();
             selection.addRange(range);
             return selection.toString();""")
-        self.assertEqual(copied.split("\n"), self.page.screen(colours=False).text)
+        # WebKit ends the last row with a line break too.
+        self.assertEqual(copied.removesuffix("\n").split("\n"), self.page.screen(colours=False).text)
 
     def test_only_changed_cells_are_rewritten(self):
         self.open()
@@ -107,9 +117,85 @@ class FirstPicture(case.PageTest):
                 self.assertLess(box["misfit"], 0.5, box)
                 self.assertTrue(box["left"] >= 0 and box["right"] <= box["vw"] and box["top"] >= 0, box)
                 self.assertLessEqual(box["hintBottom"], box["vh"], box)
-                # Fills one of the two directions.
-                self.assertTrue(box["w"] > 0.9 * box["vw"] or box["hintBottom"] > 0.9 * box["vh"], box)
+                # Fills one of the two directions: a cell one pixel wider would not fit.
+                cell = box["w"] / 80
+                self.assertEqual(cell, round(cell), "whole pixels, for edges that line up")
+                self.assertTrue((cell + 1) * 80 > box["vw"] - 8 or box["hintBottom"] + 2 * 25 > box["vh"], box)
         self.page.cdp("Emulation.clearDeviceMetricsOverride")
+
+    # Cells of a fraction of a pixel put each run's edge on its own pixel row by row: a
+    # notch beside shutters 4 and 8, the frame's right side broken into steps.
+    def test_frames_and_buttons_keep_straight_edges(self):
+        for width, height, scale, phone in ((1920, 1080, 1, False), (1366, 768, 1, False), (390, 844, 3, True)):
+            with self.subTest(window=(width, height, scale)):
+                if phone:
+                    touch.emulate(self.page, width, height, scale)
+                else:
+                    self.page.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=scale, mobile=False)
+                self.open()
+                self.assert_straight_edges(self.device_pixels())
+                touch.desktop(self.page)
+
+    def assert_straight_edges(self, shot):
+        # On a screen of several device pixels to the page's pixel, a glyph's antialiasing
+        # may still differ by one of them from row to row: a third of a pixel, unseen.
+        slack = 0 if shot.dpr == 1 else 1
+
+        def straight(edges, what):
+            self.assertNotIn(None, edges.values(), f"{what}: a pixel row without it")
+            for side in (0, 1):
+                xs = {e[side] for e in edges.values()}
+                self.assertLessEqual(max(xs) - min(xs), slack, f"{what} in steps (pixel row: columns): {edges}")
+
+        # The frame's side: its columns of ink on each pixel row between its corners, and
+        # on into the middle of each corner.
+        xs = shot.columns(VOLETS_RIGHT, VOLETS_RIGHT + 1)
+
+        def ink(y):
+            inked = [x for x in xs if shot.dark(x, y)]
+            return (inked[0], inked[-1]) if inked else None
+
+        straight({y: ink(y) for y in shot.rows_between(VOLETS_TOP + 1, VOLETS_BOTTOM)}, "the frame's side")
+        for y in shot.rows_between(VOLETS_TOP + 0.5, VOLETS_BOTTOM + 0.5):
+            self.assertIsNotNone(ink(y), f"a gap in the frame's side at pixel row {y}")
+        # Each shutter's blue: the same first and last column on each of its pixel rows.
+        for k in range(1, 10):
+            xs_k = shot.columns(board.shutter_left(k), board.shutter_left(k) + 6)
+            edges = {}
+            for y in shot.rows_between(board.SHUTTER_TOP, board.SHUTTER_TOP + 3):
+                blue = [x for x in xs_k if shot.px(x, y) == BLUE]
+                edges[y] = (blue[0], blue[-1]) if blue else None
+            straight(edges, f"shutter {k}'s edges")
+
+    def device_pixels(self):
+        """The page as the screen shows it, in device pixels, and where the cells fall on it."""
+        png = base64.b64decode(self.page.cdp("Page.captureScreenshot", format="png")["data"])
+        r = self.driver.execute_script("const r = document.getElementById('screen').getBoundingClientRect();"
+                                       "return [r.left, r.top, r.width / 80, r.height / 25, devicePixelRatio];")
+        return Shot(Image.open(io.BytesIO(png)).convert("RGB"), *r)
+
+
+class Shot:
+    def __init__(self, image, left, top, cell_w, cell_h, dpr):
+        self.image, self.left, self.top, self.cw, self.ch, self.dpr = image, left, top, cell_w, cell_h, dpr
+
+    def px(self, x, y):
+        return self.image.getpixel((x, y))
+
+    def dark(self, x, y):
+        """Ink of the frame's black on the window's grey, antialiasing's half tones included."""
+        return max(self.px(x, y)) < 0x60
+
+    def columns(self, x0, x1):
+        """The device pixel columns wholly inside cells x0 to x1 - 1."""
+        return range(math.ceil((self.left + x0 * self.cw) * self.dpr - 0.01),
+                     math.floor((self.left + x1 * self.cw) * self.dpr + 0.01))
+
+    def rows_between(self, y0, y1):
+        """The device pixel rows wholly inside rows y0 to y1 (fractions of a row too)."""
+        return range(math.ceil((self.top + y0 * self.ch) * self.dpr - 0.01),
+                     math.floor((self.top + y1 * self.ch) * self.dpr + 0.01))
 
 
 if __name__ == "__main__":

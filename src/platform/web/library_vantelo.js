@@ -1,6 +1,7 @@
 // The program's imports: each hands over to the page (page.js, the global VanteloPage).
 // Events cross as PageEvent (page_event.h), field by field by the names protocol.js has.
-// vt_sleep and vt_wait give the thread back to the browser until their time or input.
+// vt_sleep and vt_wait give the thread back to the browser until their time or input, and
+// say what ended them (PageWake: the break key ends the program).
 mergeInto(LibraryManager.library, {
   vt_now_ms: function () {
     return VanteloPage.nowMs();

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """protocol.js, the page's half of what it shares with the program: platform::Key's
-numbers, and PageEvent's types and fields, read from the C++ headers, so that a change
-there reaches the page with the next build.
+numbers, PageEvent's types and fields, what ends a wait (PageWake) and the keyboard
+buffer's size and beep (KeyBuffer), read from the C++ headers, so that a change there
+reaches the page with the next build.
 
-    make_protocol.py INPUT_H PAGE_EVENT_H OUT
+    make_protocol.py INPUT_H PAGE_EVENT_H KEY_BUFFER_H OUT
 """
 import json
 import re
@@ -41,17 +42,29 @@ def fields(text, name):
     return out
 
 
-def protocol(input_h, page_event_h):
+def constant(text, name):
+    """The number of `static constexpr ... name = N;`, digit separators and all."""
+    m = re.search(r"static\s+constexpr\s+[\w:]+\s+" + name + r"\s*=\s*([0-9'.]+)\s*;", text)
+    if not m:
+        sys.exit(f"make_protocol.py: no constant {name}")
+    return float(m.group(1).replace("'", ""))
+
+
+def protocol(input_h, page_event_h, key_buffer_h):
     return {"Key": enum(input_h, "Key"), "EventType": enum(page_event_h, "PageEventType"),
-            "eventFields": fields(page_event_h, "PageEvent")}
+            "eventFields": fields(page_event_h, "PageEvent"), "Wake": enum(page_event_h, "PageWake"),
+            "keyBuffer": {"capacity": int(constant(key_buffer_h, "kCapacity")),
+                          "beepHz": constant(key_buffer_h, "kBeepHz"),
+                          "beepMs": constant(key_buffer_h, "kBeepNs") / 1e6}}
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    p = protocol(Path(sys.argv[1]).read_text(encoding="utf-8"), Path(sys.argv[2]).read_text(encoding="utf-8"))
-    Path(sys.argv[3]).write_text(
-        "// Written by make_protocol.py from platform::Key and PageEvent (page_event.h).\n"
+    p = protocol(*(Path(a).read_text(encoding="utf-8") for a in sys.argv[1:4]))
+    Path(sys.argv[4]).write_text(
+        "// Written by make_protocol.py from platform::Key, PageEvent, PageWake (page_event.h)\n"
+        "// and KeyBuffer (key_buffer.h).\n"
         "'use strict';\nvar VanteloProtocol = Object.freeze(" + json.dumps(p, indent=1) + ");\n",
         encoding="utf-8")
 

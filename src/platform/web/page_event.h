@@ -1,11 +1,16 @@
-// An event as the page hands it to the program. make_protocol.py reads these names, in
-// this order, into the page's protocol.js: the two sides name the same fields.
+// An event as the page hands it to the program, and what ends its waits. make_protocol.py
+// reads these names, in this order, into the page's protocol.js: the two sides name the
+// same fields.
 #pragma once
 #include <cstdint>
 
 namespace platform {
 
 enum class PageEventType : int32_t { Key = 1, Press, Release };
+
+// What ended one of the program's waits (vt_sleep, vt_wait): its time or input, or the
+// break key, which ends the program.
+enum class PageWake : int32_t { Ready = 0, Break };
 
 struct PageEvent {
     int32_t type;       // PageEventType

@@ -86,6 +86,9 @@ def etag(data):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in two writes: with Nagle's algorithm the second waits for the
+    # browser's delayed acknowledgement of the first, 40 ms a file on a kept-alive connection.
+    disable_nagle_algorithm = True
     timeout = IDLE_SECONDS
     root = "."  # set by make()
     # Copies found true, by (original, copy) digests: checked once, not at every request.

@@ -5,14 +5,17 @@
 #include <limits>
 
 #include "platform/cp850.h"
+#include "platform/failure.h"
+#include "platform/render.h"
 #include "platform/web/page_event.h"
 
 // The page's side, in library_vantelo.js.
 extern "C" {
 double vt_now_ms();
 double vt_monotonic_ms();
-void vt_sleep(double ms);
-void vt_wait(double ms);  // until input comes, or ms (negative: no limit)
+// Both give the thread back to the page and say what ended the wait (PageWake).
+int vt_sleep(double ms);
+int vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(platform::PageEvent* event);
 void vt_row(int y, const char* utf8, const uint8_t* attrs);
 void vt_tone(double hz, double ms);
@@ -23,6 +26,14 @@ namespace platform {
 namespace {
 
 double msUntil(int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e6; }
+
+// Ctrl+Break, Ctrl+Pause or Ctrl+C in the page: the end, at once, with the status of the
+// terminal's Ctrl+C (128 + SIGINT), whatever handler was waiting.
+constexpr int kBreakStatus = 130;
+
+void broken(int woken) {
+    if (woken == int(PageWake::Break)) throw ProgramEnd{kBreakStatus};
+}
 
 static_assert(sizeof(PageEvent) == sizeof(int32_t) * 8, "library_vantelo.js writes PageEvent as int32_t fields");
 
@@ -75,7 +86,7 @@ void WebBackend::sleepUntilNs(int64_t t) {
     for (int64_t now = nowNs(); now < t; now = nowNs()) {
         const double left = until - vt_monotonic_ms();
         if (left <= 0) return;
-        vt_sleep(std::min(left, msUntil(now, t)));
+        broken(vt_sleep(std::min(left, msUntil(now, t))));
     }
 }
 
@@ -104,8 +115,14 @@ std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
             if (auto e = decode(raw)) return e;
         const int64_t now = nowNs();
         if (now >= deadlineNs) return std::nullopt;
-        vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(now, deadlineNs));
+        broken(vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(now, deadlineNs)));
     }
+}
+
+void WebBackend::presentDesktop() {
+    Screen s;
+    drawDesktop(s);
+    present(s);
 }
 
 void WebBackend::tone(double frequencyHz, int64_t durationNs) { vt_tone(frequencyHz, double(durationNs) / 1e6); }

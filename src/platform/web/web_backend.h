@@ -1,5 +1,6 @@
 // The browser as the device: the page's rows of text, its keys and mouse, WebAudio,
-// and the browser's local time. Waits hand the thread back to the browser (Asyncify).
+// and the browser's local time. Waits hand the thread back to the browser (Asyncify);
+// the page's break key ends the program from any of them.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,6 +20,9 @@ public:
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
     void tone(double frequencyHz, int64_t durationNs) override;
+
+    // The screen with every window gone, as the program leaves it.
+    void presentDesktop();
 
 private:
     std::array<std::string, 256> glyphs_;  // UTF-8 of each byte's glyph

@@ -1,4 +1,5 @@
-// vantelo in a browser page: the game on the web backend. The page learns how it ended.
+// vantelo in a browser page: the game on the web backend. The page learns how it ended;
+// an end clears the screen to the desktop, a failure leaves the picture it failed on.
 #include <string>
 
 #include "platform/web/web_backend.h"
@@ -16,6 +17,9 @@ int main() {
         failed = true;
         vt_fail(why.c_str());
     });
-    if (!failed) vt_end(status);
+    if (!failed) {
+        web.presentDesktop();
+        vt_end(status);
+    }
     return status;
 }

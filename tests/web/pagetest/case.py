@@ -1,30 +1,45 @@
 """What every browser test starts from: the build's site served on 127.0.0.1 and one
-headless Chromium per test class, with a new page for each test."""
+browser per test class, with a new page for each test. The browser is headless Chromium, or
+WebKit where VANTELO_ENGINE=webkit (pagetest.webkit)."""
+import os
 import unittest
 
 from pagetest import browser, player
 
 SITE = browser.SITE
+ENGINE = os.environ.get("VANTELO_ENGINE", "chromium")
 
 
 class PageTest(unittest.TestCase):
     width, height = 1280, 800
+    engine = ENGINE
 
     @classmethod
     def setUpClass(cls):
+        if cls.engine == "webkit":
+            from pagetest import webkit  # its selenium settings only where it runs
+            cls._browser, cls._page, start = webkit, webkit.Page, webkit.webkit
+        elif cls.engine == "chromium":
+            cls._browser, cls._page, start = browser, player.Page, browser.chromium
+        else:
+            raise ValueError(f"VANTELO_ENGINE={cls.engine}: chromium or webkit")
         if not (SITE / "vantelo.wasm").exists():
             raise unittest.SkipTest(f"no browser build in {SITE} (scripts/test builds it)")
         cls._serving = browser.serve(SITE)
         cls.base = cls._serving.__enter__()
-        cls.driver = browser.chromium(cls.width, cls.height)
+        try:
+            cls.driver = start(cls.width, cls.height)
+        except BaseException:
+            cls._serving.__exit__(None, None, None)
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        browser.quit(cls.driver)
+        cls._browser.quit(cls.driver)
         cls._serving.__exit__(None, None, None)
 
     def setUp(self):
-        self.page = player.Page(self.driver, self.base)
+        self.page = self._page(self.driver, self.base)
 
     def tearDown(self):
         # Back to one tab for the next test.

@@ -1,36 +1,64 @@
-// The screen's size: the largest row height of whole device pixels that fits the window
-// with the lines below it; a row exactly that tall joins the box-drawing lines.
+// The screen's size: the widest cell of whole device pixels that fits the window with the
+// lines below it, and the row of whole device pixels that its glyphs fill. A run is as wide
+// as its cells (rows.js), not as its text: cells of a fraction of a pixel, each run's text
+// rounded on its own, put a run's edge on another pixel from row to row, and the frames'
+// sides and the buttons' edges broke into notches.
 'use strict';
 
 (function () {
   // DejaVu Sans Mono: a cell is 1233 units wide and ascent + descent 2384 units tall.
-  var CELL_RATIO = 2384 / 1233, EM_PER_ROW = 2048 / 2384;
+  var CELL_RATIO = 2384 / 1233, EM_PER_CELL = 2048 / 1233;
   var WIDTH = VanteloRows.width, HEIGHT = VanteloRows.height, screenEl = VanteloRows.screen;
 
-  // 80 cells of the font as the browser lays them out, for the rows' fixed width.
+  // 80 cells of the font as the browser lays them out.
   var probe = document.createElement('span');
   probe.className = 'probe';
   probe.setAttribute('aria-hidden', 'true');
   probe.textContent = '\u2500'.repeat(WIDTH);
   screenEl.appendChild(probe);
 
+  // A length of whole device pixels, to the layout's sixty-fourth of a pixel: a multiple
+  // of that sums without rounding, so that a run's place is the same whatever runs come
+  // before it.
+  function layoutPx(devicePx, dpr) {
+    return Math.round(devicePx / dpr * 64) / 64;
+  }
+
   // In the layout viewport: on a phone a screen wider than the page zooms it out, and
   // innerWidth would grow with the screen it is meant to bound.
   function fit() {
     var root = document.documentElement;
     var below = document.getElementById('game').offsetHeight - screenEl.offsetHeight + 12;
-    var byHeight = (root.clientHeight - below) / HEIGHT;
-    var byWidth = (root.clientWidth - 8) / WIDTH * CELL_RATIO;
     var dpr = window.devicePixelRatio || 1;
-    var rowPx = Math.max(2, Math.floor(Math.min(byHeight, byWidth) * dpr) / dpr);
+    var byWidth = (root.clientWidth - 8) / WIDTH;
+    var byHeight = (root.clientHeight - below) / HEIGHT / CELL_RATIO;
+    var cellDevice = Math.max(1, Math.floor(Math.min(byWidth, byHeight) * dpr));
+    var cellPx = layoutPx(cellDevice, dpr);
+    // The row no taller than the glyphs, so that their vertical lines join; what they
+    // overhang, under a device pixel, the row cuts.
+    var rowPx = Math.min(layoutPx(Math.max(2, Math.floor(cellDevice * CELL_RATIO)), dpr),
+                         Math.floor(cellPx * CELL_RATIO * 64) / 64);
     screenEl.style.setProperty('--row', rowPx + 'px');
-    screenEl.style.setProperty('--font', (rowPx * EM_PER_ROW).toFixed(3) + 'px');
-    screenEl.style.setProperty('--width', probe.getBoundingClientRect().width + 'px');
+    screenEl.style.setProperty('--cell', cellPx + 'px');
+    screenEl.style.setProperty('--font', (cellPx * EM_PER_CELL).toFixed(4) + 'px');
+    screenEl.style.setProperty('--spacing', '0px');
+    // The font's cell as laid out differs by a rounding, or more for a font still to come:
+    // the spacing makes it up, so that each glyph stands in its cell.
+    var laidOut = probe.getBoundingClientRect().width / WIDTH;
+    screenEl.style.setProperty('--spacing', (cellPx - laidOut).toFixed(5) + 'px');
+    screenEl.style.setProperty('--width', cellPx * WIDTH + 'px');
   }
 
   window.addEventListener('resize', fit);
   // A font changes the width of 80 cells: one loaded by now is measured below, one still to
   // come when its loading ends.
   if (document.fonts) document.fonts.addEventListener('loadingdone', fit);
+  // A line below the screen that shows or goes (the keyboard's, keys.js) changes the room.
+  if (typeof ResizeObserver === 'function') {
+    var lines = new ResizeObserver(function () { fit(); });
+    [].forEach.call(document.getElementById('game').children, function (line) {
+      if (line !== screenEl) lines.observe(line);
+    });
+  }
   fit();
 })();

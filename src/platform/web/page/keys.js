@@ -1,5 +1,5 @@
-// Keys as the program's events, numbered as platform::Key (protocol.js). The browser keeps
-// its own shortcuts: Ctrl's and the system key's.
+// Keys as the program's events, numbered as platform::Key (protocol.js), and the break key.
+// The browser keeps its own shortcuts: Ctrl's and the system key's, but for Ctrl+Break.
 'use strict';
 
 (function () {
@@ -17,7 +17,7 @@
     Enter: key('Enter'), Escape: key('Escape'), Tab: TAB, Backspace: key('Backspace'), ArrowUp: key('Up'),
     ArrowDown: key('Down'), ArrowLeft: key('Left'), ArrowRight: key('Right'), Home: key('Home'),
     End: key('End'), PageUp: key('PageUp'), PageDown: key('PageDown'), Insert: key('Insert'),
-    Delete: key('Delete'),
+    Delete: key('Delete'), F1: key('F1'),
   };
   var layout = null;   // the keyboard layout's letters, where the browser tells them
 
@@ -27,6 +27,15 @@
     var own = layout && layout.get(e.code);
     if (own && /^[a-zA-Z]$/.test(own)) return own.toLowerCase();
     return code.toLowerCase();
+  }
+
+  // Ctrl+Break (the browsers' "Cancel" or "Pause" on the Pause key), and Ctrl+C as on a
+  // terminal, unless text is selected: then Ctrl+C copies it.
+  function isBreak(e) {
+    if (!e.ctrlKey || e.altKey || e.metaKey) return false;
+    if (e.code === 'Pause' || e.key === 'Pause' || e.key === 'Cancel') return true;
+    var c = e.key === 'c' || e.key === 'C' || (!/^[a-zA-Z]$/.test(e.key) && e.code === 'KeyC');
+    return c && !e.shiftKey && String(window.getSelection()) === '';
   }
 
   // {key, codePoint} of a key press, or null where the browser keeps the key.
@@ -39,17 +48,31 @@
       if ((m = /^Key([A-Z])$/.exec(e.code))) return {key: CHAR, codePoint: letterOf(e, m[1]).charCodeAt(0)};
       if ((m = /^(?:Digit|Numpad)([0-9])$/.exec(e.code))) return {key: CHAR, codePoint: m[1].charCodeAt(0)};
     }
-    if (Object.prototype.hasOwnProperty.call(NAMED, e.key)) {
-      var k = NAMED[e.key];
+    // WebKitGTK leaves Shift+Tab "Unidentified": the physical key names it (the codes of
+    // these keys are their names).
+    var name = e.key === 'Unidentified' ? e.code : e.key;
+    if (Object.prototype.hasOwnProperty.call(NAMED, name)) {
+      var k = NAMED[name];
       return {key: k === TAB && e.shiftKey ? BACKTAB : k};
     }
     if (!e.altKey && e.key && [...e.key].length === 1) return {key: CHAR, codePoint: e.key.codePointAt(0)};
     return null;
   }
 
+  // A key pressed says there is a keyboard: the line about its keys shows (vantelo.css).
+  function keyboard() {
+    document.documentElement.classList.add('keyboard');
+  }
+
   window.addEventListener('keydown', function (e) {
+    keyboard();
     if (!VanteloPage.running()) return;
     VanteloSound.unlock();
+    if (isBreak(e)) {
+      e.preventDefault();
+      VanteloPage.breakKey();
+      return;
+    }
     var k = keyOf(e);
     if (!k) return;
     e.preventDefault();

@@ -1,20 +1,35 @@
 // The program's side of the page, which library_vantelo.js calls: its waits, which give the
 // thread back to the browser until their time or until input comes, the input queued for
-// it, the local time, and its end.
+// it, the break key, the local time, and its end.
 'use strict';
 
 var VanteloPage = (function () {
-  var QUEUE_LIMIT = 256;
+  // Keys and clicks typed ahead wait in the keyboard buffer of the program's other platforms
+  // (15, as on the PC the game was written for); what comes beyond is dropped with a short
+  // beep, not started again while it sounds.
+  var QUEUE_LIMIT = VanteloProtocol.keyBuffer.capacity;
+  var BEEP_HZ = VanteloProtocol.keyBuffer.beepHz, BEEP_MS = VanteloProtocol.keyBuffer.beepMs;
   var queue = [];
+  var beepEnd = -Infinity;
   var pending = null;  // the program's wait: {wake, timer, input: ends on input}
   var running = true;
+  var breaking = false;  // the program is to end, from whichever wait it is in
 
   function wakeNow() {
     if (!pending) return;
     var wake = pending.wake;
     clearTimeout(pending.timer);
     pending = null;
-    wake();
+    wake(breaking ? VanteloProtocol.Wake.Break : VanteloProtocol.Wake.Ready);
+  }
+
+  // A wait for input with no limit (ms < 0) ends only on input; once the break key came,
+  // every wait ends at once.
+  function wait(ms, wake, input) {
+    var timer = 0;
+    if (breaking) timer = setTimeout(wakeNow, 0);
+    else if (!input || ms >= 0) timer = setTimeout(wakeNow, Math.max(0, Math.ceil(ms)));
+    pending = {wake: wake, timer: timer, input: input};
   }
 
   function over(text, failure) {
@@ -36,8 +51,25 @@ var VanteloPage = (function () {
     },
     // An event for the program, named by PageEvent's fields (page_event.h).
     input: function (event) {
-      if (queue.length < QUEUE_LIMIT) queue.push(event);
+      if (!running || breaking) return;
+      if (queue.length < QUEUE_LIMIT) {
+        queue.push(event);
+      } else {
+        var now = performance.now();
+        if (now >= beepEnd) {
+          VanteloSound.tone(BEEP_HZ, BEEP_MS);
+          beepEnd = now + BEEP_MS;
+        }
+      }
       if (pending && pending.input) wakeNow();
+    },
+    // Ctrl+Break: the program ends now, even inside a roll or the computer's turn; what
+    // was typed ahead goes with it.
+    breakKey: function () {
+      if (!running || breaking) return;
+      breaking = true;
+      queue.length = 0;
+      wakeNow();
     },
     nowMs: function () {
       var d = new Date();
@@ -45,11 +77,11 @@ var VanteloPage = (function () {
     },
     sleep: function (ms, wake) {
       VanteloRows.flushBefore(ms);
-      pending = {wake: wake, timer: setTimeout(wakeNow, Math.max(0, Math.ceil(ms))), input: false};
+      wait(ms, wake, false);
     },
     waitInput: function (ms, wake) {
       VanteloRows.flush();  // the player looks at what is there
-      pending = {wake: wake, timer: ms < 0 ? 0 : setTimeout(wakeNow, Math.max(0, Math.ceil(ms))), input: true};
+      wait(ms, wake, true);
     },
     poll: function () {
       return queue.shift() || null;

@@ -44,6 +44,7 @@ var VanteloRows = (function () {
     for (i = 0; i < runs.length; ++i) {
       var span = document.createElement('span');
       span.className = 'f' + (runs[i].attr & 15) + ' b' + (runs[i].attr >> 4);
+      span.style.setProperty('--cells', runs[i].end - runs[i].start);
       span.appendChild(document.createTextNode(text.slice(runs[i].start, runs[i].end)));
       runs[i].span = span;
       spans.appendChild(span);

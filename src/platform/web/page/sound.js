@@ -9,7 +9,8 @@ var VanteloSound = (function () {
   // device's other sounds of its kind: a phone in silent mode stays silent.
   function unlock() {
     if (audio) {
-      if (audio.state === 'suspended') audio.resume().catch(function () {});
+      // Also iOS's "interrupted", after a call or another app's sound.
+      if (audio.state !== 'running') audio.resume().catch(function () {});
       return;
     }
     if (typeof AudioContext !== 'function') return;

@@ -40,13 +40,16 @@ class Offline(unittest.TestCase):
     def kept(self, after=None):
         """Until the worker controls the page and keeps the whole build, in one cache (not
         `after`'s); the caches."""
-        files = make_worker.page_files(self.site)
+        files = make_worker.page_files(self.site) + ["version.json"]
 
         def whole():
             if not browser.controlled(self.driver):
                 return None
             c = self.caches()
-            ok = isinstance(c, dict) and len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
+            if not isinstance(c, dict):
+                return None
+            c = {name: kept for name, kept in c.items() if name.startswith("vantelo-")}
+            ok = len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
             return c if ok else None
 
         got = browser.wait_until(whole, 20)
@@ -80,7 +83,9 @@ class Offline(unittest.TestCase):
         try:
             page.open()
             first = self.kept()
-            self.assertEqual(sorted(*first.values()), sorted(self.fetched()), "kept, and fetched online")
+            # What the page fetched, and the worker's version file beside it.
+            self.assertEqual(sorted(*first.values()), sorted(self.fetched() | {"version.json"}),
+                             "kept, and fetched online")
             # No network and no server at all: the kept build plays.
             server.down()
             self.network(online=False)

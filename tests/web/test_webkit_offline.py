@@ -30,13 +30,16 @@ class OfflineInWebKit(unittest.TestCase):
     def kept(self, after=None):
         """Until the worker controls the page and keeps the whole build, in one cache (not
         `after`'s); the caches."""
-        files = sorted(make_worker.page_files(self.site))
+        files = sorted(make_worker.page_files(self.site) + ["version.json"])
 
         def whole():
             if not browser.controlled(self.driver):
                 return None
             c = browser.kept(self.driver)
-            ok = isinstance(c, dict) and len(c) == 1 and sorted(*c.values()) == files and c != after
+            if not isinstance(c, dict):
+                return None
+            c = {name: kept for name, kept in c.items() if name.startswith("vantelo-")}
+            ok = len(c) == 1 and sorted(*c.values()) == files and c != after
             return c if ok else None
 
         got = browser.wait_until(whole, 20)

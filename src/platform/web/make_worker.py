@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The page's service worker, sw.js, written into the built site: the files the page
-loads and a version that is a hash of their content, so that any change to any of them is
-a new worker with a new cache. The page's files are what index.html names and what the
-manifest and the stylesheets it names name in turn; the build copies and the benchmarks
-weigh the same list.
+loads, each with a hash of its content, and a version that is a hash of them all, so that
+any change to any of them is a new worker with a new cache. The same build, as JSON, goes
+into version.json: the one file that a load asks of the network once the page is kept.
+The page's files are what index.html names and what the manifest and the stylesheets it
+names name in turn; the build copies and the benchmarks weigh the same list.
 
     make_worker.py SITE_DIR TEMPLATE
     make_worker.py --list PAGE_DIR     the list, for CMake (;-separated)
@@ -71,14 +72,22 @@ def version(site, files):
     return digest.hexdigest()[:20]
 
 
+def build(site, files):
+    """{"version": ..., "files": {name: hash}}: the worker takes a file only if its content
+    has that hash (the first 16 hex digits of its SHA-256)."""
+    return {"version": version(site, files),
+            "files": {name: hashlib.sha256((site / name).read_bytes()).hexdigest()[:16] for name in files}}
+
+
 def write(site, template):
     files = page_files(site)
     missing = [f for f in files if not (site / f).is_file()]
     if missing:
         sys.exit(f"make_worker.py: {site} lacks {' '.join(missing)}")
-    text = template.read_text(encoding="utf-8")
-    text = text.replace("@VERSION@", version(site, files)).replace("@FILES@", json.dumps(files))
-    (site / "sw.js").write_text(text, encoding="utf-8")
+    text = json.dumps(build(site, files), separators=(",", ":"))
+    (site / "version.json").write_text(text + "\n", encoding="utf-8")
+    worker = template.read_text(encoding="utf-8").replace("@BUILD@", text)
+    (site / "sw.js").write_text(worker, encoding="utf-8")
 
 
 def main():

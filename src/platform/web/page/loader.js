@@ -1,36 +1,207 @@
-// The program's loading: the page fetches vantelo.wasm itself, and whatever stops the
-// program unseen, its loading included, is said in the page.
+// The program's loading. The first of the page's scripts, before its stylesheet, so that it
+// sees every file of the page come or fail: a file that fails is named in the page, and so is
+// one that has not come when nothing has moved for a while; the page fetches vantelo.wasm
+// itself, to say so when it cannot. A line says the page loads until the screen shows.
+// Whatever stops the program unseen, its loading included, is said in the page.
 'use strict';
 
-window.addEventListener('error', function (e) {
-  // A size observer whose work moved what it watches is told again at the next frame: the
-  // browser's notice of it is no failure.
-  if (/^ResizeObserver loop/.test(e.message || '')) return;
-  if (VanteloPage.running()) VanteloPage.failed(e.message || String(e.error));
-});
-window.addEventListener('unhandledrejection', function (e) {
-  if (VanteloPage.running()) VanteloPage.failed(e.reason && e.reason.message ? e.reason.message : String(e.reason));
-});
+var VanteloLoader = (function () {
+  // No file of the page has come, nor a byte of the program, for this long: the file
+  // awaited is named. A slow network that still moves is waited for.
+  var LIMIT_MS = 10000;
+  var self_ = document.currentScript;
+  var settled = new Set();  // scripts and stylesheets that came or failed
+  var said = false, started = false;
+  var wasm = null;          // the program's fetch: {controller, done}
+  var watchdog = 0;
+
+  function fileOf(url) {
+    try {
+      return decodeURIComponent(new URL(url, location.href).pathname.split('/').pop()) || url;
+    } catch (err) {
+      return String(url);
+    }
+  }
+
+  function statusOf(url) {
+    var entries = performance.getEntriesByName ? performance.getEntriesByName(new URL(url, location.href).href) : [];
+    var status = entries.length ? entries[entries.length - 1].responseStatus : 0;
+    return status ? ' (' + status + ')' : '';
+  }
+
+  function loadingLine(shown) {
+    var line = document.getElementById('loading');
+    if (line) line.hidden = !shown;
+  }
+
+  function whenParsed(then) {
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', then);
+    else then();
+  }
+
+  // The failure in the page's box; the page's own scripts may be what failed.
+  function say(text) {
+    if (said) return;
+    said = true;
+    clearTimeout(watchdog);
+    if (wasm && !wasm.done && wasm.controller) wasm.controller.abort();
+    whenParsed(function () {
+      loadingLine(false);
+      if (window.VanteloPage) {
+        if (VanteloPage.running()) VanteloPage.failed(text);
+        return;
+      }
+      var message = 'VANTELO s’est arrêté sur une erreur : ' + text;
+      if (window.VanteloOver) {
+        VanteloOver.show(message, true);
+        return;
+      }
+      var box = document.getElementById('over');
+      if (!box) return;
+      document.getElementById('over-text').textContent = message;
+      box.className = 'failure';
+      box.hidden = false;
+      document.getElementById('again').addEventListener('click', function () { location.reload(); });
+    });
+  }
+
+  function watched(el) {
+    return el !== self_ && (el.tagName === 'SCRIPT' && !!el.src || el.tagName === 'LINK' && el.rel === 'stylesheet');
+  }
+
+  // What the page still waits for, in the page's order: a stylesheet or script that has
+  // neither come nor failed (the program's own script once it runs no more counts), then
+  // the program.
+  function awaited() {
+    var els = document.querySelectorAll('script[src], link[rel=stylesheet]');
+    for (var i = 0; i < els.length; ++i) {
+      var el = els[i];
+      if (!watched(el) || settled.has(el)) continue;
+      if (started && el.async) continue;
+      return el;
+    }
+    return wasm && !wasm.done ? 'vantelo.wasm' : null;
+  }
+
+  function moved() {
+    clearTimeout(watchdog);
+    if (!said) watchdog = setTimeout(late, LIMIT_MS);
+  }
+
+  function late() {
+    if (said || (window.VanteloPage && !VanteloPage.running())) return;
+    var what = awaited();
+    if (!what) {
+      if (!started) moved();
+      return;
+    }
+    // A stylesheet that never comes would hold the page's picture, the message with it.
+    if (typeof what !== 'string' && what.tagName === 'LINK') what.remove();
+    say((typeof what === 'string' ? what : fileOf(what.src || what.href)) + ' : pas de réponse du serveur');
+  }
+
+  // load and error of a page's file do not bubble: caught on the way down.
+  document.addEventListener('load', function (e) {
+    if (e.target && e.target.tagName && watched(e.target)) {
+      settled.add(e.target);
+      moved();
+    }
+  }, true);
+  document.addEventListener('error', function (e) {
+    var el = e.target;
+    if (!el || !el.tagName || !watched(el)) return;
+    settled.add(el);
+    var url = el.src || el.href;
+    say(fileOf(url) + ' n’a pas pu être chargé' + statusOf(url));
+  }, true);
+  // Any other file that comes (the font, the icons) is the network moving too.
+  if (typeof PerformanceObserver === 'function') {
+    try {
+      new PerformanceObserver(moved).observe({type: 'resource'});
+    } catch (err) { /* no resource entries here */ }
+  }
+
+  window.addEventListener('error', function (e) {
+    // A size observer whose work moved what it watches is told again at the next frame:
+    // the browser's notice of it is no failure.
+    if (/^ResizeObserver loop/.test(e.message || '')) return;
+    say(e.message || String(e.error));
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    say(e.reason && e.reason.message ? e.reason.message : String(e.reason));
+  });
+
+  // The first picture replaces the loading line.
+  whenParsed(function () {
+    var screen = document.getElementById('screen');
+    if (!screen || typeof MutationObserver !== 'function') return;
+    new MutationObserver(function (_, watch) {
+      if (!screen.querySelector('.row span')) return;
+      watch.disconnect();
+      loadingLine(false);
+    }).observe(screen, {subtree: true, childList: true});
+  });
+
+  // vantelo.wasm, its bytes read as they come, so that a slow download is no silence.
+  function fetchProgram() {
+    var controller = typeof AbortController === 'function' ? new AbortController() : null;
+    wasm = {controller: controller, done: false};
+    moved();
+    return fetch('vantelo.wasm', {credentials: 'same-origin', signal: controller ? controller.signal : undefined})
+      .then(function (response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        moved();
+        if (!response.body || !response.body.getReader) return response.arrayBuffer();
+        var reader = response.body.getReader(), parts = [], size = 0;
+        var next = function () {
+          return reader.read().then(function (r) {
+            if (r.done) {
+              var bytes = new Uint8Array(size);
+              for (var i = 0, at = 0; i < parts.length; at += parts[i].length, ++i) bytes.set(parts[i], at);
+              return bytes;
+            }
+            moved();
+            parts.push(r.value);
+            size += r.value.length;
+            return next();
+          });
+        };
+        return next();
+      })
+      .finally(function () {
+        wasm.done = true;
+      });
+  }
+
+  moved();
+
+  return {
+    // The program starts once the page's scripts have all run (it calls into them), and
+    // not at all once its loading failed.
+    instantiateWasm: function (imports, receive) {
+      if (said) return {};
+      fetchProgram()
+        .then(function (bytes) {
+          return WebAssembly.instantiate(bytes, imports);
+        })
+        .then(function (result) {
+          whenParsed(function () {
+            if (said) return;
+            started = true;
+            receive(result.instance);
+          });
+        }, function (err) {
+          if (!said) say('vantelo.wasm : ' + (err && err.message ? err.message : err));
+        });
+      return {};
+    },
+    failed: say,
+  };
+})();
 
 var Module = {
   onAbort: function (what) {
-    VanteloPage.failed(String(what));
+    VanteloLoader.failed(String(what));
   },
-  // A promise that fails in a file:// page reaches no handler of the page's.
-  instantiateWasm: function (imports, receive) {
-    fetch('vantelo.wasm', {credentials: 'same-origin'})
-      .then(function (response) {
-        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-        return response.arrayBuffer();
-      })
-      .then(function (bytes) {
-        return WebAssembly.instantiate(bytes, imports);
-      })
-      .then(function (result) {
-        receive(result.instance);
-      }, function (err) {
-        VanteloPage.failed('vantelo.wasm : ' + (err && err.message ? err.message : err));
-      });
-    return {};
-  },
+  instantiateWasm: VanteloLoader.instantiateWasm,
 };

@@ -36,10 +36,14 @@ int main(int argc, char** argv) {
     unsigned long long first = 1;
     int jobs = 6;  // a share of a machine that others use too
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seeds") && i + 1 < argc) seeds = std::atol(argv[++i]);
-        else if (!std::strcmp(argv[i], "--games-per-seed") && i + 1 < argc) perSeed = std::atol(argv[++i]);
-        else if (!std::strcmp(argv[i], "--first-seed") && i + 1 < argc) first = std::strtoull(argv[++i], nullptr, 0);
-        else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc) jobs = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--seeds") && i + 1 < argc)
+            seeds = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--games-per-seed") && i + 1 < argc)
+            perSeed = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--first-seed") && i + 1 < argc)
+            first = std::strtoull(argv[++i], nullptr, 0);
+        else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc)
+            jobs = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: bench_games [--seeds N] [--games-per-seed N] [--first-seed N] [--jobs N]\n");
             return 2;
@@ -82,8 +86,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("%s\n", machine.c_str());
-    std::printf("seeds %llu to %llu, %ld games each, %d jobs\n", first, first + (unsigned long long)seeds - 1,
-                perSeed, jobs);
+    std::printf("seeds %llu to %llu, %ld games each, %d jobs\n", first, first + (unsigned long long)seeds - 1, perSeed,
+                jobs);
     std::printf("ended with a winner: %ld of %ld; quit on the way: %ld; seeds failed: %ld\n", all.ended,
                 seeds * perSeed, all.quits, all.failed);
     std::printf("longest game: %ld steps (seed %llu; the limit is %ld)\n", all.longest, all.longestSeed,

@@ -116,7 +116,7 @@ private:
         int vertical = dy == 0 ? 0 : std::min(3 + digits(dy < 0 ? -dy : dy), 3 + digits(y + 1));
         if (dy < 0 && dy == -1) vertical = 3;
         best = std::min(best, vertical + std::min(horizontal(cx), hpa));
-        best = std::min(best, vertical + 1 + std::min(right(x), hpa));  // CR first
+        best = std::min(best, vertical + 1 + std::min(right(x), hpa));    // CR first
         if (dy > 0) best = std::min(best, dy + std::min(right(x), hpa));  // LF, which the tty makes CR LF
         return best;
     }
@@ -232,11 +232,16 @@ struct Options {
 std::optional<Options> parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--bin") && i + 1 < argc) o.bin = argv[++i];
-        else if (!std::strcmp(argv[i], "--idle") && i + 1 < argc) o.idleSeconds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--rolls") && i + 1 < argc) o.rolls = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--dump")) o.dump = true;
-        else return std::nullopt;
+        if (!std::strcmp(argv[i], "--bin") && i + 1 < argc)
+            o.bin = argv[++i];
+        else if (!std::strcmp(argv[i], "--idle") && i + 1 < argc)
+            o.idleSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--rolls") && i + 1 < argc)
+            o.rolls = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--dump"))
+            o.dump = true;
+        else
+            return std::nullopt;
     }
     return o;
 }
@@ -291,7 +296,7 @@ Idle idle(PtySession& s, Recorder& rec, int seconds) {
 
 struct Rolls {
     double wall = 0, cpu = 0;
-    std::vector<double> bytes, bounds;                       // a roll's dice frames
+    std::vector<double> bytes, bounds;                               // a roll's dice frames
     std::vector<double> dieBytes, dieBounds, dieLate, dieLateAlone;  // one die update's
     long dieWrites = 0, dieWritesMost = 0;
     std::size_t dieCounted = 0;
@@ -328,7 +333,9 @@ bool rollOnce(PtySession& s, Recorder& rec, Rolls& r) {
         s.send("\r");
         if (!rec.until([&] { return !board::messageBox(s) && !board::inGame(s); }, kPatience)) fail("no end", s);
     }
-    s.send(board::inGame(s) ? "\x1b" "s" : "\r");
+    s.send(board::inGame(s) ? "\x1b"
+                              "s"
+                            : "\r");
     const std::size_t first = rec.bursts.size();
     // A shutter takes the focus once the dice stop, and not before.
     if (!rec.until([&] { return (board::inGame(s) && !board::focusedShutter(s)) || board::messageBox(s); },
@@ -365,19 +372,21 @@ void report(const FirstPicture& f, const Idle& idle, const Rolls& r, int rolls) 
     std::printf("start-up to first complete picture: %.1f ms\n", f.ms);
     std::printf("first picture: %zu bytes, lower bound %d (%.3f; target at most 1.02)\n", f.bytes, f.bound,
                 double(f.bytes) / f.bound);
-    std::printf("dice frames of a roll: %.0f / %.0f / %.0f bytes (min / median / max over %zu rolls), "
-                "lower bound %.0f / %.0f / %.0f; worst roll %.3f of its bound (target at most 1.15)\n",
-                rb.min, rb.median, rb.max, r.bytes.size(), rl.min, rl.median, rl.max, ratioWorst);
+    std::printf(
+        "dice frames of a roll: %.0f / %.0f / %.0f bytes (min / median / max over %zu rolls), "
+        "lower bound %.0f / %.0f / %.0f; worst roll %.3f of its bound (target at most 1.15)\n",
+        rb.min, rb.median, rb.max, r.bytes.size(), rl.min, rl.median, rl.max, ratioWorst);
     std::printf("one die update: %.0f bytes median (lower bound %.0f), %.0f at most (lower bound %.0f)\n", db.median,
                 dl.median, db.max, dl.max);
-    std::printf("write() calls per update: %.2f per die update (%ld for %zu, %ld at most), %.2f per clock update "
-                "(%ld for %zu)\n",
-                r.dieCounted ? double(r.dieWrites) / double(r.dieCounted) : 0.0, r.dieWrites, r.dieCounted,
-                r.dieWritesMost, idle.bursts ? double(idle.writes) / double(idle.bursts) : 0.0, idle.writes,
-                idle.bursts);
-    std::printf("at 9600 baud a die update shows at most %.1f ms after its write, %.1f ms median (target at most 50); "
-                "behind the board's own changes before a roll, at most %.1f ms\n",
-                lateAlone.max * 1000, lateAlone.median * 1000, late.max * 1000);
+    std::printf(
+        "write() calls per update: %.2f per die update (%ld for %zu, %ld at most), %.2f per clock update "
+        "(%ld for %zu)\n",
+        r.dieCounted ? double(r.dieWrites) / double(r.dieCounted) : 0.0, r.dieWrites, r.dieCounted, r.dieWritesMost,
+        idle.bursts ? double(idle.writes) / double(idle.bursts) : 0.0, idle.writes, idle.bursts);
+    std::printf(
+        "at 9600 baud a die update shows at most %.1f ms after its write, %.1f ms median (target at most 50); "
+        "behind the board's own changes before a roll, at most %.1f ms\n",
+        lateAlone.max * 1000, lateAlone.median * 1000, late.max * 1000);
     std::printf("written while idle: %.1f bytes/s (%zu bytes over %.1f s, lower bound %d; target at most 14)\n",
                 double(idle.bytes) / idle.wall, idle.bytes, idle.wall, idle.bound);
     std::printf("CPU while the dice roll: %.2f %% (%.2f s over %.1f s, %d roll%s; target under 5 %%)\n",

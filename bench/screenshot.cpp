@@ -73,8 +73,8 @@ std::string svgOf(const PtySession& s) {
             if (first < last) {
                 std::string text;
                 for (int i = first; i < last; ++i) text += escaped(s.cell(i, y).ch);
-                out << "<text x=\"" << first * kCellWidth << "\" y=\"" << y * kCellHeight + kBaseline
-                    << "\" fill=\"" << kRgb[fore] << "\" textLength=\"" << (last - first) * kCellWidth
+                out << "<text x=\"" << first * kCellWidth << "\" y=\"" << y * kCellHeight + kBaseline << "\" fill=\""
+                    << kRgb[fore] << "\" textLength=\"" << (last - first) * kCellWidth
                     << "\" lengthAdjust=\"spacingAndGlyphs\" xml:space=\"preserve\">" << text << "</text>\n";
             }
             x = end;
@@ -95,18 +95,21 @@ int main(int argc, char** argv) {
     std::string bin = VANTELO_BIN, outPath = VANTELO_SCREENSHOT;
     bool inGame = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--bin") && i + 1 < argc) bin = argv[++i];
-        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) outPath = argv[++i];
-        else if (!std::strcmp(argv[i], "--docs")) outPath = VANTELO_SCREENSHOT_DOCS;
-        else if (!std::strcmp(argv[i], "--game")) inGame = true;
+        if (!std::strcmp(argv[i], "--bin") && i + 1 < argc)
+            bin = argv[++i];
+        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+            outPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--docs"))
+            outPath = VANTELO_SCREENSHOT_DOCS;
+        else if (!std::strcmp(argv[i], "--game"))
+            inGame = true;
         else {
             std::fprintf(stderr, "usage: screenshot [--bin PATH] [--out FILE | --docs] [--game]\n");
             return 2;
         }
     }
     PtySession s(Launch::of(bin, kCols, kRows));
-    if (!s.waitUntil([&] { return board::windowUp(s); }))
-        fail("no complete first picture", s);
+    if (!s.waitUntil([&] { return board::windowUp(s); })) fail("no complete first picture", s);
     if (inGame) {
         s.send("\r");
         if (!s.waitUntil([&] { return board::inGame(s); })) fail("no game", s);

@@ -40,11 +40,10 @@ inline std::optional<ShownBox> readMessageBox(const Screen& s) {
             b.frame = {x, y, right - x + 1, bottom - y + 1};
             const std::string_view top = s.rowText(y).substr(std::size_t(x + 1), std::size_t(b.frame.w - 2));
             const auto from = top.find_first_not_of('\xC4'), to = top.find_last_not_of('\xC4');
-            if (from != std::string_view::npos && to - from >= 2)
-                b.title = toUtf8(top.substr(from + 1, to - from - 1));
+            if (from != std::string_view::npos && to - from >= 2) b.title = toUtf8(top.substr(from + 1, to - from - 1));
             const int okRow = bottom - 1;
             for (int i = x + 1; i < right; ++i) {
-                if (s.at(i, okRow).ch == 0x10) b.ok = {i, okRow, 1, 1};  // ►
+                if (s.at(i, okRow).ch == 0x10) b.ok = {i, okRow, 1, 1};            // ►
                 if (s.at(i, okRow).ch == 0x11 && b.ok.w) b.ok.w = i - b.ok.x + 1;  // ◄
             }
             if (b.ok.w < 2 || text(b.ok.x + 1, okRow, b.ok.w - 2).find("OK") == std::string::npos) continue;

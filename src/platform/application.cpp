@@ -74,9 +74,7 @@ Control* Application::timerControl() const {
     return nullptr;
 }
 
-int64_t Application::timerDeadlineNs() const {
-    return timerControl() ? clock::tickStartNs(timerDue_) : kForever;
-}
+int64_t Application::timerDeadlineNs() const { return timerControl() ? clock::tickStartNs(timerDue_) : kForever; }
 
 void Application::restartTimer() {
     Control* t = timerControl();

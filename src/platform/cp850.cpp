@@ -26,7 +26,10 @@ static_assert(sizeof kAscii == 257);
 constexpr std::array<Cp850Glyph, 256> table() {
     std::array<Cp850Glyph, 256> t{};
     for (int b = 0; b < 256; ++b) {
-        const char32_t u = b < 0x20 ? kControlGlyphs[b] : b == 0x7F ? U'\u2302' : b < 0x80 ? char32_t(b) : detail::kHigh[b - 0x80];
+        const char32_t u = b < 0x20    ? kControlGlyphs[b]
+                           : b == 0x7F ? U'\u2302'
+                           : b < 0x80  ? char32_t(b)
+                                       : detail::kHigh[b - 0x80];
         t[b] = {u, kAscii[b]};
     }
     return t;

@@ -51,7 +51,7 @@ struct Description {
         // What a reader says for it: the caption as shown (without "&"), or the name the
         // window's program gives it (Form::accessibleName).
         Text name;
-        Text text;            // a dialog's message, its lines joined by "\n"; empty otherwise
+        Text text;  // a dialog's message, its lines joined by "\n"; empty otherwise
         // The letter after "&" in lowercase: Alt with it clicks the control; 0 none. A box's "OK" has
         // 'o' (Enter, Esc and Space press it too), the menu's "Fermer" 'f' (alone or with Alt).
         uint8_t accessKey = 0;

@@ -67,8 +67,8 @@ Control* Form::focused() {
         focus_ = nullptr;
         auto order = tabOrder();
         // Continue from where the lost focus stood in the Tab order.
-        auto after = std::find_if(order.begin(), order.end(),
-                                  [&](const Control* c) { return c->TabIndex > from->TabIndex; });
+        auto after =
+            std::find_if(order.begin(), order.end(), [&](const Control* c) { return c->TabIndex > from->TabIndex; });
         std::rotate(order.begin(), after, order.end());
         for (Control* c : order)
             if (c->canTakeFocus()) {
@@ -91,8 +91,8 @@ void Form::focusNext(bool backward) {
             start = it - order.begin();
         } else {
             // Not a Tab stop itself (an option button reached by the arrows): place it by TabIndex.
-            auto after = std::find_if(order.begin(), order.end(),
-                                      [&](const Control* c) { return c->TabIndex > cur->TabIndex; });
+            auto after =
+                std::find_if(order.begin(), order.end(), [&](const Control* c) { return c->TabIndex > cur->TabIndex; });
             start = (after - order.begin()) - (backward ? 0 : 1);
         }
     } else if (backward) {

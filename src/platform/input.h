@@ -22,7 +22,18 @@ enum class Key : uint8_t {
     PageDown,
     Insert,
     Delete,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 
 struct KeyEvent {
@@ -37,7 +48,7 @@ struct KeyEvent {
 struct MouseEvent {
     enum class Action : uint8_t { Press, Release, Move, WheelUp, WheelDown };
     Action action = Action::Press;
-    int button = 0;  // 0 left, 1 middle, 2 right
+    int button = 0;    // 0 left, 1 middle, 2 right
     int x = 0, y = 0;  // cell, 0-based; the terminal's own cells until a backend maps them
     bool operator==(const MouseEvent&) const = default;
 };

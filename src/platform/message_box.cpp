@@ -61,7 +61,8 @@ void drawMessageBox(Screen& s, const MessageBox& b) {
         Text t = " " + b.title + " ";
         s.text(b.rect.x + (b.rect.w - int(t.size())) / 2, b.rect.y, t, look::kDialogTitle);
     }
-    for (std::size_t i = 0; i < b.lines.size(); ++i) s.text(b.rect.x + 2, b.rect.y + 2 + int(i), b.lines[i], look::kDialog);
+    for (std::size_t i = 0; i < b.lines.size(); ++i)
+        s.text(b.rect.x + 2, b.rect.y + 2 + int(i), b.lines[i], look::kDialog);
     drawButton(s, b.ok, "OK", 7, true, true);
     drawShadow(s, b.rect);
 }

@@ -23,7 +23,8 @@ void drawCaption(Screen& s, int x, int y, const Control& c, uint8_t a, bool high
     int mark = -1;
     Text shown = c.shownCaption(&mark);
     s.text(x, y, shown, a);
-    if (highlight && mark >= 0) s.put(x + mark, y, static_cast<uint8_t>(shown[mark]), attr(backOf(a), look::kAccessKey));
+    if (highlight && mark >= 0)
+        s.put(x + mark, y, static_cast<uint8_t>(shown[mark]), attr(backOf(a), look::kAccessKey));
 }
 
 void drawLabel(Screen& s, const Control& c) {

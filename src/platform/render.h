@@ -8,9 +8,9 @@ namespace platform {
 // Colours the platform chooses itself.
 namespace look {
 constexpr uint8_t kDesktop = attr(0, 8);
-constexpr uint8_t kDesktopChar = 0xB0;    // ░
-constexpr int kAccessKey = 14;            // the marked letter of a caption
-constexpr int kDisabled = 8;              // text and borders of a disabled control
+constexpr uint8_t kDesktopChar = 0xB0;  // ░
+constexpr int kAccessKey = 14;          // the marked letter of a caption
+constexpr int kDisabled = 8;            // text and borders of a disabled control
 
 // A command button's caption colours by its background: black on the light backgrounds and
 // white on the dark ones, as the text-mode platforms did, so that each reads in the usual
@@ -38,7 +38,7 @@ constexpr ButtonLook kButtonLooks[16] = {
     {0, 1, 8},    // white
 };
 constexpr const ButtonLook& buttonLook(int back) { return kButtonLooks[back & 15]; }
-constexpr uint8_t kDialog = attr(7, 0);   // message boxes and the control menu
+constexpr uint8_t kDialog = attr(7, 0);  // message boxes and the control menu
 constexpr uint8_t kDialogTitle = attr(7, 1);
 constexpr uint8_t kMenuItem = attr(0, 15);  // the control menu's chosen item
 constexpr uint8_t kShadow = attr(0, 8);

@@ -9,13 +9,7 @@ namespace vantelo {
 namespace {
 // The pips shown for each face.
 const int16_t kFaces[7][7] = {
-    {},
-    {4},
-    {1, 7},
-    {1, 4, 7},
-    {1, 2, 6, 7},
-    {1, 2, 4, 6, 7},
-    {1, 2, 3, 5, 6, 7},
+    {}, {4}, {1, 7}, {1, 4, 7}, {1, 2, 6, 7}, {1, 2, 4, 6, 7}, {1, 2, 3, 5, 6, 7},
 };
 
 void montrer(const ControlArray<>& pips, int16_t face) {

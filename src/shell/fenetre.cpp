@@ -114,15 +114,18 @@ std::optional<Text> rien(const Fenetre&, const Etat&, const Control&) { return T
 
 // The names a screen reader says where the caption says too little, by control.
 const Nom kNoms[] = {
-    {"DE1", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+    {"DE1",
+     [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
          return Text("Dé 1 : "_cp) + face(f.d1nbr);
      }},
-    {"DE2", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+    {"DE2",
+     [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
          return Text("Dé 2 : "_cp) + face(f.d2nbr);
      }},
     {"d1nbr", rien},
     {"d2nbr", rien},
-    {"Volet", [](const Fenetre& f, const Etat& e, const Control& c) -> std::optional<Text> {
+    {"Volet",
+     [](const Fenetre& f, const Etat& e, const Control& c) -> std::optional<Text> {
          const Text nom = "Volet " + std::to_string(c.Index);
          if (c.Enabled) return nom + ", ouvert";
          // premierVolet stays set after a complete pair: only "&Annuler" tells that it waits.
@@ -131,19 +134,23 @@ const Nom kNoms[] = {
          return nom + Text(", fermé"_cp);
      }},
     {"etiJoueur", rien},
-    {"etiScore", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
+    {"etiScore",
+     [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
          return "Joueur " + std::to_string(c.Index) + " : " + sansBlanc(c.Caption);
      }},
     {"etiJoueurNum", rien},
-    {"etiNumJoueur", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
+    {"etiNumJoueur",
+     [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
          return "Au tour du joueur " + c.Caption;
      }},
-    {"etiDteHre", [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
+    {"etiDteHre",
+     [](const Fenetre&, const Etat&, const Control& c) -> std::optional<Text> {
          Text t = c.Caption;
          if (auto blancs = t.find("  "); blancs != Text::npos) t.replace(blancs, 2, ", ");
          return "Date et heure : " + t;
      }},
-    {"cdtTemps", [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
+    {"cdtTemps",
+     [](const Fenetre& f, const Etat&, const Control&) -> std::optional<Text> {
          return Text("Temps écoulé : "_cp) + sansBlanc(f.etiTempsM.Caption) + " min " + f.etiTempsS.Caption + " s";
      }},
     {"etiTempsM", rien},

@@ -22,7 +22,8 @@ namespace vantelo {
 
 class Jeu : public Etat {
 public:
-    Jeu(platform::Application& application, Fenetre& fenetre) : app(application), m(application.machine()), f(fenetre) {}
+    Jeu(platform::Application& application, Fenetre& fenetre)
+        : app(application), m(application.machine()), f(fenetre) {}
 
     // Handlers, bound to their events in the program shell; also called from game code.
     void Form_Load();

@@ -74,9 +74,7 @@ void lier(Jeu& jeu, Fenetre& f) {
                     h(jeu, e, rien);
                 };
                 break;
-            case Evenement::KeyPress:
-                c->onKeyPress = [&jeu, h](Control& e, int16_t& k) { h(jeu, e, k); };
-                break;
+            case Evenement::KeyPress: c->onKeyPress = [&jeu, h](Control& e, int16_t& k) { h(jeu, e, k); }; break;
             default: break;
             }
         }

@@ -42,9 +42,12 @@ std::string RepeatExpander::feed(std::string_view in) {
             } else {
                 out += '\x1b';
                 out += ch;
-                if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') state_ = State::String;
-                else if (b >= 0x20 && b <= 0x2F) state_ = State::EscapeMore;  // ESC ( 0 and the like
-                else state_ = State::Ground;
+                if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X')
+                    state_ = State::String;
+                else if (b >= 0x20 && b <= 0x2F)
+                    state_ = State::EscapeMore;  // ESC ( 0 and the like
+                else
+                    state_ = State::Ground;
             }
             break;
         case State::EscapeMore:
@@ -73,8 +76,10 @@ std::string RepeatExpander::feed(std::string_view in) {
             break;
         case State::String:
             out += ch;
-            if (b == 0x07) state_ = State::Ground;
-            else if (b == 0x1B) state_ = State::StringEscape;
+            if (b == 0x07)
+                state_ = State::Ground;
+            else if (b == 0x1B)
+                state_ = State::StringEscape;
             break;
         case State::StringEscape:
             out += ch;
@@ -90,7 +95,8 @@ Emulator::Emulator(int cols, int rows, bool latin1, std::function<void(std::stri
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(
-        vt_, [](const char* s, size_t len, void* self) {
+        vt_,
+        [](const char* s, size_t len, void* self) {
             auto* e = static_cast<Emulator*>(self);
             if (e->answer_) e->answer_(std::string_view(s, len));
         },

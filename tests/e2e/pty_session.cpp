@@ -26,7 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 int statusOf(int st) {
     if (WIFEXITED(st)) return WEXITSTATUS(st);
     if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
@@ -50,7 +49,8 @@ std::vector<std::string> environmentFor(const Launch& l) {
 }
 
 // The part of the child that may only make async-signal-safe calls.
-[[noreturn]] void runChild(int slave, int errWrite, int pidWrite, const Launch& l, char* const* argv, char* const* envp) {
+[[noreturn]] void runChild(int slave, int errWrite, int pidWrite, const Launch& l, char* const* argv,
+                           char* const* envp) {
     if (::login_tty(slave) != 0) ::_exit(126);
     const rlimit noCore{0, 0};  // the crash tests must not leave core files about
     ::setrlimit(RLIMIT_CORE, &noCore);

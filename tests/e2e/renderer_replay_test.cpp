@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, RendererReplay,
     ::testing::Values(Replay{"Xterm256", "xterm-256color", true, 80, 25},
                       Replay{"Xterm256Centred", "xterm-256color", true, 100, 30},
-                      Replay{"Xterm256Plain", "xterm-256color", false, 80, 25},
-                      Replay{"Xterm", "xterm", true, 80, 25}, Replay{"XtermPlain", "xterm", false, 90, 26},
-                      Replay{"Screen", "screen", true, 80, 25}, Replay{"ScreenPlain", "screen", false, 80, 25},
-                      Replay{"Linux", "linux", true, 80, 25}, Replay{"LinuxPlain", "linux", false, 80, 25},
-                      Replay{"Vt100", "vt100", true, 80, 25}, Replay{"Vt100Plain", "vt100", false, 80, 25}),
+                      Replay{"Xterm256Plain", "xterm-256color", false, 80, 25}, Replay{"Xterm", "xterm", true, 80, 25},
+                      Replay{"XtermPlain", "xterm", false, 90, 26}, Replay{"Screen", "screen", true, 80, 25},
+                      Replay{"ScreenPlain", "screen", false, 80, 25}, Replay{"Linux", "linux", true, 80, 25},
+                      Replay{"LinuxPlain", "linux", false, 80, 25}, Replay{"Vt100", "vt100", true, 80, 25},
+                      Replay{"Vt100Plain", "vt100", false, 80, 25}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -59,9 +59,11 @@ TEST_P(DemoPlacement, CentredWithBlackAround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoPlacement,
-                         ::testing::Values(Placement{80, 25, 0, 0}, Placement{100, 30, 10, 2},
-                                           Placement{81, 26, 0, 0}, Placement{132, 43, 26, 9}),
-                         [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
+                         ::testing::Values(Placement{80, 25, 0, 0}, Placement{100, 30, 10, 2}, Placement{81, 26, 0, 0},
+                                           Placement{132, 43, 26, 9}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
+                         });
 
 struct Colouring {
     const char* term;
@@ -94,12 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Colouring{"xterm-256color", 2, 3, 15, 1, false, false},
                       Colouring{"xterm-256color", 2, 4, 0, 7, false, false},
                       Colouring{"xterm-256color", 2, 5, 4, 9, false, false},
-                      Colouring{"xterm", 2, 2, 3, 4, true, false},
-                      Colouring{"xterm", 2, 3, 7, 1, true, false},
-                      Colouring{"xterm", 2, 5, 4, 1, false, false},
-                      Colouring{"screen", 2, 3, 7, 1, true, false},
-                      Colouring{"screen", 2, 5, 4, 1, false, false},
-                      Colouring{"vt100", 2, 3, -1, -1, true, true},
+                      Colouring{"xterm", 2, 2, 3, 4, true, false}, Colouring{"xterm", 2, 3, 7, 1, true, false},
+                      Colouring{"xterm", 2, 5, 4, 1, false, false}, Colouring{"screen", 2, 3, 7, 1, true, false},
+                      Colouring{"screen", 2, 5, 4, 1, false, false}, Colouring{"vt100", 2, 3, -1, -1, true, true},
                       Colouring{"vt100", 2, 4, -1, -1, false, true}),
     [](const auto& p) {
         std::string name = std::string(p.param.term) + "_row" + std::to_string(p.param.y);
@@ -152,7 +151,7 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
     ASSERT_TRUE(s.waitUntil([&] { return s.find("Agrandissez le terminal") && s.find("(actuellement 60 × 20)"); }))
         << s.dump();
     const int row = *s.find("80 × 25 au moins");  // its frame takes row 0
-    EXPECT_GT(row, 5);  // centred
+    EXPECT_GT(row, 5);                            // centred
     EXPECT_LT(row, 15);
     // Nothing of the screen shows: neither clicks nor keys reach the program.
     s.click(10, 10);
@@ -193,8 +192,7 @@ TEST(DemoResize, TooSmallSaysSoThenDrawsOnceLargeEnough) {
 // the desktop's, and the notice asks for 25 while it is not.
 TEST(DemoRowZero, TwentyFourRowsWhileRowZeroIsTheDesktop) {
     PtySession s(demo(80, 24));
-    ASSERT_TRUE(s.waitUntil([&] { return s.find("80 × 25 au moins (actuellement 80 × 24)").has_value(); }))
-        << s.dump();
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("80 × 25 au moins (actuellement 80 × 24)").has_value(); })) << s.dump();
     s.resize(80, 25);
     waitPicture(s);
     s.send("h");
@@ -209,8 +207,7 @@ TEST(DemoRowZero, TwentyFourRowsWhileRowZeroIsTheDesktop) {
     s.click(5, 6);  // the screen's row 7
     waitEvents(s, "release 0 at 5,7 | press 0 at 5,7 | touche h (3)", -1);
     s.send("h");  // the frame on row 0 again: that row cannot be left out
-    ASSERT_TRUE(s.waitUntil([&] { return s.find("80 × 25 au moins (actuellement 80 × 24)").has_value(); }))
-        << s.dump();
+    ASSERT_TRUE(s.waitUntil([&] { return s.find("80 × 25 au moins (actuellement 80 × 24)").has_value(); })) << s.dump();
     EXPECT_FALSE(s.find("Règle"));
     s.resize(80, 25);
     waitEvents(s, "touche h | release 0 at 5,7 | press 0 at 5,7 (4)");
@@ -301,16 +298,15 @@ TEST_P(DemoEnds, TerminalRestored) {
     EXPECT_EQ(s.restoreProblems(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, DemoEnds,
-    ::testing::Values(Ending{"Quit", [](PtySession& s) { s.send("q"); }, 0},
-                      Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130},
-                      Ending{"CtrlCWhileSleeping", [](PtySession& s) { s.send("s\x03"); }, 130},
-                      Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 143},
-                      Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 129},
-                      Ending{"Crash", [](PtySession& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
-                      Ending{"Abort", [](PtySession& s) { s.signal(SIGABRT); }, 128 + SIGABRT}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, DemoEnds,
+                         ::testing::Values(Ending{"Quit", [](PtySession& s) { s.send("q"); }, 0},
+                                           Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130},
+                                           Ending{"CtrlCWhileSleeping", [](PtySession& s) { s.send("s\x03"); }, 130},
+                                           Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 143},
+                                           Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 129},
+                                           Ending{"Crash", [](PtySession& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
+                                           Ending{"Abort", [](PtySession& s) { s.signal(SIGABRT); }, 128 + SIGABRT}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DemoStop, CtrlZGivesTheTerminalBackAndContinueRedraws) {
     Launch l = demo(100, 30);  // the screen at (10, 2), black around it
@@ -329,7 +325,8 @@ TEST(DemoStop, CtrlZGivesTheTerminalBackAndContinueRedraws) {
     EXPECT_EQ(glyph(s, 10, 2), "╔");
     EXPECT_EQ(s.text(12, 4, 5), "Règle");
     // The renderer's idea of the current colours must have survived the reset behind its back.
-    for (auto [x, y, fore, back] : {std::array{11, 3, 7, 4}, {12, 5, 15, 1}, {12, 6, 0, 7}, {0, 0, 7, 0}, {99, 29, 7, 0}}) {
+    for (auto [x, y, fore, back] :
+         {std::array{11, 3, 7, 4}, {12, 5, 15, 1}, {12, 6, 0, 7}, {0, 0, 7, 0}, {99, 29, 7, 0}}) {
         EXPECT_EQ(s.cell(x, y).fore, fore) << x << "," << y;
         EXPECT_EQ(s.cell(x, y).back, back) << x << "," << y;
     }

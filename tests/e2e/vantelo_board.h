@@ -91,9 +91,7 @@ inline std::string dice(const PtySession& s, Origin o = {}) {
 }
 
 // A focused command button has a double border.
-inline bool focusedAt(const PtySession& s, int x, int y, Origin o = {}) {
-    return s.cell(o.x + x, o.y + y).ch == U'╔';
-}
+inline bool focusedAt(const PtySession& s, int x, int y, Origin o = {}) { return s.cell(o.x + x, o.y + y).ch == U'╔'; }
 
 inline std::optional<int> focusedShutter(const PtySession& s, Origin o = {}) {
     for (int k = 1; k <= 9; ++k)
@@ -150,8 +148,8 @@ inline Origin centred(int cols, int rows) { return {(cols - 80) / 2, rows == 24 
 inline bool complete(const PtySession& s, Origin o, bool playing) {
     constexpr auto npos = std::string::npos;
     const Cells &w = cells("Vantelo"), &next = cells("btcSuivant"), &date = cells("etiDteHre");
-    const bool started = playing ? inGame(s, o)
-                                 : s.text(o.x + next.x, o.y + next.midY(), next.w).find("Commencer") != npos;
+    const bool started =
+        playing ? inGame(s, o) : s.text(o.x + next.x, o.y + next.midY(), next.w).find("Commencer") != npos;
     return s.text(o.x + w.x, o.y + w.y, w.w).find("VANTELO") != npos && started &&
            s.cell(o.x + 79, o.y + 24).ch != U' ' && s.text(o.x + date.x, o.y + date.y, 4) != "    ";
 }

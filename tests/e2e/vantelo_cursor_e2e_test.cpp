@@ -71,9 +71,8 @@ TEST_P(VanteloCursor, StandsOnTheFocusAfterTabARollAndOnTheBoxsOk) {
     expectEnds(s, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, VanteloCursor, ::testing::Values(Size{80, 25}, Size{100, 31}),
-                         [](const auto& p) {
-                             return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, VanteloCursor, ::testing::Values(Size{80, 25}, Size{100, 31}), [](const auto& p) {
+    return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
+});
 
 }  // namespace

@@ -36,7 +36,9 @@ TEST_P(VanteloWindow, FirstWindowInPlace) {
 
 // 80 x 24, most emulators' own size: the window's rows 1-24 without the desktop's row 0.
 INSTANTIATE_TEST_SUITE_P(Terminals, VanteloWindow, ::testing::Values(Size{80, 25}, Size{100, 30}, Size{80, 24}),
-                         [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
+                         [](const auto& p) {
+                             return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
+                         });
 
 class VanteloEnds : public ::testing::TestWithParam<Ending> {};
 
@@ -53,13 +55,12 @@ void quitButton(PtySession& s) {
     s.click(o.x + kQuitX, o.y + kButtonsMid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, VanteloEnds,
-    ::testing::Values(Ending{"Escape", [](PtySession& s) { s.send("\x1b"); }, 0},
-                      Ending{"QuitButton", quitButton, 0},
-                      Ending{"QuitButtonCentred", quitButton, 0, 100, 30},
-                      Ending{"QuitButton80x24", quitButton, 0, 80, 24},
-                      Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, VanteloEnds,
+                         ::testing::Values(Ending{"Escape", [](PtySession& s) { s.send("\x1b"); }, 0},
+                                           Ending{"QuitButton", quitButton, 0},
+                                           Ending{"QuitButtonCentred", quitButton, 0, 100, 30},
+                                           Ending{"QuitButton80x24", quitButton, 0, 80, 24},
+                                           Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -93,20 +93,28 @@ TEST(VanteloGame, TwoPlayersByKeysAndMouse) {
             if ((byKeys && byMouse) || pick.empty()) break;
             const bool keys = !byKeys;
             for (int k : pick) {
-                if (keys) s.send(std::to_string(k));
-                else clickShutter(s, k);
+                if (keys)
+                    s.send(std::to_string(k));
+                else
+                    clickShutter(s, k);
             }
             // A complete choice closes its shutters and hands the focus to "Dés".
             ASSERT_TRUE(s.waitUntil([&] {
                 for (int k : pick)
                     if (shutterOpen(s, k)) return false;
                 return focusedAt(s, kDiceButtonLeft, kButtonsTop);
-            })) << "dice " << total << "\n" << s.dump();
+            })) << "dice "
+                << total << "\n"
+                << s.dump();
             for (int k : pick) closed += k;
             (keys ? byKeys : byMouse) = true;
-            s.send("\x1b" "d");
+            s.send(
+                "\x1b"
+                "d");
         }
-        s.send("\x1b" "s");
+        s.send(
+            "\x1b"
+            "s");
         ASSERT_TRUE(s.waitUntil([&] { return playerNumber(s) == "2" && scoreOf(s, 1) == 45 - closed; })) << s.dump();
         ASSERT_TRUE(waitRollOver(s)) << s.dump();
         for (int k = 1; k <= 9; ++k) EXPECT_TRUE(shutterOpen(s, k)) << k;
@@ -312,23 +320,42 @@ TEST_P(VanteloSmallEnds, TheKeysTheNoticeNames) {
     expectEnds(s, e.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, VanteloSmallEnds,
-    ::testing::Values(Ending{"Escape", [](PtySession& s) { waitNotice(s); s.send("\x1b"); }, 0, 60, 20},
-                      Ending{"Q", [](PtySession& s) { waitNotice(s); s.send("q"); }, 0, 60, 20},
-                      Ending{"CapitalQ", [](PtySession& s) { waitNotice(s); s.send("Q"); }, 0, 79, 40},
-                      Ending{"CtrlC", [](PtySession& s) { waitNotice(s); s.send("\x03"); }, 130, 60, 20},
-                      Ending{"EscapeDuringARoll",
-                             [](PtySession& s) {
-                                 ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-                                 ASSERT_NO_FATAL_FAILURE(startGame(s));
-                                 ASSERT_TRUE(rolling(s)) << s.dump();
-                                 s.resize(70, 24);
-                                 waitNotice(s);
-                                 s.send("\x1b");
-                             },
-                             0}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, VanteloSmallEnds,
+                         ::testing::Values(Ending{"Escape",
+                                                  [](PtySession& s) {
+                                                      waitNotice(s);
+                                                      s.send("\x1b");
+                                                  },
+                                                  0, 60, 20},
+                                           Ending{"Q",
+                                                  [](PtySession& s) {
+                                                      waitNotice(s);
+                                                      s.send("q");
+                                                  },
+                                                  0, 60, 20},
+                                           Ending{"CapitalQ",
+                                                  [](PtySession& s) {
+                                                      waitNotice(s);
+                                                      s.send("Q");
+                                                  },
+                                                  0, 79, 40},
+                                           Ending{"CtrlC",
+                                                  [](PtySession& s) {
+                                                      waitNotice(s);
+                                                      s.send("\x03");
+                                                  },
+                                                  130, 60, 20},
+                                           Ending{"EscapeDuringARoll",
+                                                  [](PtySession& s) {
+                                                      ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+                                                      ASSERT_NO_FATAL_FAILURE(startGame(s));
+                                                      ASSERT_TRUE(rolling(s)) << s.dump();
+                                                      s.resize(70, 24);
+                                                      waitNotice(s);
+                                                      s.send("\x1b");
+                                                  },
+                                                  0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct Terminal {
     const char* name;
@@ -380,14 +407,13 @@ TEST_P(VanteloTerminals, WindowShowsAndEscapeRestores) {
     expectEnds(s, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, VanteloTerminals,
-    ::testing::Values(Terminal{"Xterm256", "xterm-256color", "C.UTF-8", 11, 1, false, 7, 4, false},
-                      Terminal{"Xterm", "xterm", "C.UTF-8", 3, 1, true, 7, 4, false},
-                      Terminal{"Screen", "screen", "C.UTF-8", 3, 1, true, 7, 4, false},
-                      Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 7, 4, false},
-                      Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 7, 4, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, VanteloTerminals,
+                         ::testing::Values(Terminal{"Xterm256", "xterm-256color", "C.UTF-8", 11, 1, false, 7, 4, false},
+                                           Terminal{"Xterm", "xterm", "C.UTF-8", 3, 1, true, 7, 4, false},
+                                           Terminal{"Screen", "screen", "C.UTF-8", 3, 1, true, 7, 4, false},
+                                           Terminal{"Linux", "linux", "C.UTF-8", 3, 1, true, 7, 4, false},
+                                           Terminal{"PlainLocale", "xterm-256color", "C", 11, 1, false, 7, 4, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 class VanteloEndsDuringRoll : public ::testing::TestWithParam<Ending> {};
 
@@ -400,14 +426,13 @@ TEST_P(VanteloEndsDuringRoll, TerminalRestored) {
     expectEnds(s, GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, VanteloEndsDuringRoll,
-    ::testing::Values(Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130},
-                      Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 128 + SIGTERM},
-                      Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 128 + SIGHUP},
-                      Ending{"Crash", [](PtySession& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
-                      Ending{"Abort", [](PtySession& s) { s.signal(SIGABRT); }, 128 + SIGABRT}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, VanteloEndsDuringRoll,
+                         ::testing::Values(Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130},
+                                           Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 128 + SIGTERM},
+                                           Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 128 + SIGHUP},
+                                           Ending{"Crash", [](PtySession& s) { s.signal(SIGSEGV); }, 128 + SIGSEGV},
+                                           Ending{"Abort", [](PtySession& s) { s.signal(SIGABRT); }, 128 + SIGABRT}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // tmux on a private socket in a private directory, so that no server of the user's is touched.
 class Tmux {
@@ -456,8 +481,7 @@ TEST(VanteloTmux, WindowShowsInAPaneAndEscapeEndsWithZero) {
     std::string pane;
     const auto end = std::chrono::steady_clock::now() + kPatience;
     auto waitFor = [&](const std::function<bool()>& done) {
-        while (!done() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(milliseconds(50));
+        while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(50));
         return done();
     };
     ASSERT_TRUE(waitFor([&] {

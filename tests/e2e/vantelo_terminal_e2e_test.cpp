@@ -130,15 +130,14 @@ TEST_P(VanteloLocale, UnknownLocaleTakenByItsName) {
     expectEnds(s, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, VanteloLocale,
-    ::testing::Values(Locale{"Lang", "en_US.UTF-8", {}, true},
-                      Locale{"LangLowerCase", "fr_VT.utf8@euro", {}, true},
-                      Locale{"LcCtype", "C", {{"LC_CTYPE", "fr_VT.UTF-8"}}, true},
-                      Locale{"LcAllOverLang", "fr_VT.UTF-8", {{"LC_ALL", "C"}}, false},
-                      Locale{"LcAllUtf8OverLang", "C", {{"LC_ALL", "fr_VT.UTF-8"}}, true},
-                      Locale{"EightBit", "fr_VT.ISO-8859-1", {}, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, VanteloLocale,
+                         ::testing::Values(Locale{"Lang", "en_US.UTF-8", {}, true},
+                                           Locale{"LangLowerCase", "fr_VT.utf8@euro", {}, true},
+                                           Locale{"LcCtype", "C", {{"LC_CTYPE", "fr_VT.UTF-8"}}, true},
+                                           Locale{"LcAllOverLang", "fr_VT.UTF-8", {{"LC_ALL", "C"}}, false},
+                                           Locale{"LcAllUtf8OverLang", "C", {{"LC_ALL", "fr_VT.UTF-8"}}, true},
+                                           Locale{"EightBit", "fr_VT.ISO-8859-1", {}, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // As `sh -c "trap '' SIGNALS; exec vantelo"` starts it: a background job, nohup.
 Launch ignoring(const std::string& signals) {

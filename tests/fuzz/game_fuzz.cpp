@@ -82,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 run.check();
                 if (!run.prog.fenetre.Vantelo.loaded) return 0;
             }
-            if (run.hl.now() < t) run.app.runUntil(t);
-            else t = run.hl.now();
+            if (run.hl.now() < t)
+                run.app.runUntil(t);
+            else
+                t = run.hl.now();
         }
         run.picture();
     } catch (const platform::ProgramEnd&) {

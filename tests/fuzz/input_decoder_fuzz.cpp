@@ -9,9 +9,9 @@
 
 #include "platform/terminal/input_decoder.h"
 
-using platform::terminal::InputDecoder;
 using platform::InputEvent;
 using platform::Key;
+using platform::terminal::InputDecoder;
 
 namespace {
 

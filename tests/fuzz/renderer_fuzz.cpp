@@ -73,9 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (in.more()) {
         const uint8_t op = in.next();
         switch (op % 8) {
-        case 5:
-            draw();
-            break;
+        case 5: draw(); break;
         case 6:
             shown.feed("\x1b[H\x1b[1;7mforeign" + t.caps.smacs + "qx");
             renderer.forget();

@@ -76,20 +76,21 @@ TEST_P(ClavierPendantLeLancer, QuinzeGardeesLeResteBipe) {
     EXPECT_EQ(tape.regleA, quinze.regleA);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frappes, ClavierPendantLeLancer,
-    ::testing::Values(Frappe{"MilleTabulations",
-                             [](platform::HeadlessBackend& h, int64_t debut) {
-                                 for (int i = 0; i < 1000; ++i) h.typeAt(debut + 100 * kMs, Key::Tab);
-                             },
-                             Key::Tab},
-                      // Held down for 1.5 s, 30 times a second.
-                      Frappe{"EntreeMaintenue",
-                             [](platform::HeadlessBackend& h, int64_t debut) {
-                                 for (int i = 0; i < 45; ++i) h.typeAt(debut + (100 + 33 * i) * kMs, Key::Enter);
-                             },
-                             Key::Enter}),
-    [](const auto& p) { return std::string(p.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Frappes, ClavierPendantLeLancer,
+                         ::testing::Values(Frappe{"MilleTabulations",
+                                                  [](platform::HeadlessBackend& h, int64_t debut) {
+                                                      for (int i = 0; i < 1000; ++i)
+                                                          h.typeAt(debut + 100 * kMs, Key::Tab);
+                                                  },
+                                                  Key::Tab},
+                                           // Held down for 1.5 s, 30 times a second.
+                                           Frappe{"EntreeMaintenue",
+                                                  [](platform::HeadlessBackend& h, int64_t debut) {
+                                                      for (int i = 0; i < 45; ++i)
+                                                          h.typeAt(debut + (100 + 33 * i) * kMs, Key::Enter);
+                                                  },
+                                                  Key::Enter}),
+                         [](const auto& p) { return std::string(p.param.nom); });
 
 }  // namespace
 }  // namespace vantelo::test

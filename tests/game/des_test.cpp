@@ -128,7 +128,8 @@ TEST(Lancer, LoadFrameMakesNoPause) {
 }
 
 TEST(Lancer, FacesShowTheirPips) {
-    const std::vector<int16_t> pips[7] = {{}, {4}, {1, 7}, {1, 4, 7}, {1, 2, 6, 7}, {1, 2, 4, 6, 7}, {1, 2, 3, 5, 6, 7}};
+    const std::vector<int16_t> pips[7] = {
+        {}, {4}, {1, 7}, {1, 4, 7}, {1, 2, 6, 7}, {1, 2, 4, 6, 7}, {1, 2, 3, 5, 6, 7}};
     // Where each pip stands on screen, from the die's top-left inside cell.
     const int dx[8] = {0, 1, 7, 1, 4, 7, 1, 7}, dy[8] = {0, 0, 0, 1, 1, 1, 2, 2};
     for (int face = 1; face <= 6; ++face) {
@@ -183,8 +184,14 @@ TEST(Lancer, FromCodeWhileTheButtonIsDisabledRollsAsAClickDoes) {
             p.jeu.btcDes_Click();
             p.traiter();  // the clock's tick that came due meanwhile, as after the click
         }
-        Lancer l{{}, p.jeu.de1, p.jeu.de2, p.texte(), p.f.btcDes.Enabled != 0, p.f.btcSuivant.Enabled != 0,
-                 p.jeu.premierVolet, p.f.Vantelo.focused() == &p.f.Volet(3)};
+        Lancer l{{},
+                 p.jeu.de1,
+                 p.jeu.de2,
+                 p.texte(),
+                 p.f.btcDes.Enabled != 0,
+                 p.f.btcSuivant.Enabled != 0,
+                 p.jeu.premierVolet,
+                 p.f.Vantelo.focused() == &p.f.Volet(3)};
         for (std::size_t i = from; i < p.hl.tones.size(); ++i)
             l.sons.push_back({p.hl.tones[i].startNs - debut, p.hl.tones[i].frequencyHz});
         return l;

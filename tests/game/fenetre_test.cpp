@@ -97,8 +97,8 @@ TEST(Focus, TabFollowsTheTabIndexOrderOverEveryControlThatCanTakeIt) {
     Partie p;
     for (auto& c : p.f.Vantelo.controls()) c->Enabled = platform::True;
     const std::vector<std::string> cycle = {"btcDes", "btcQuitter", "btcRegle", "btcApropos", "Volet1", "Volet2",
-                                            "Volet3", "Volet4", "Volet5", "Volet6", "Volet7", "Volet8",
-                                            "Volet9", "btcAnnuler", "cdoJ1", "btcSuivant"};
+                                            "Volet3", "Volet4",     "Volet5",   "Volet6",     "Volet7", "Volet8",
+                                            "Volet9", "btcAnnuler", "cdoJ1",    "btcSuivant"};
     EXPECT_EQ(tabCycle(p, Key::Tab, 16), cycle);
     std::vector<std::string> back(cycle.rbegin() + 1, cycle.rend());
     back.push_back("btcSuivant");
@@ -319,7 +319,7 @@ TEST(BoucleEvenements, KeysTypedDuringAHandlerWaitAndTimerPeriodsCoalesce) {
     p.hl.key(Key::Escape);
     p.traiter();
     EXPECT_GT(p.hl.now() - before, 2'000'000'000);
-    EXPECT_EQ(timers, 1);  // the periods that passed during the roll give one event
+    EXPECT_EQ(timers, 1);                // the periods that passed during the roll give one event
     EXPECT_FALSE(p.f.Volet(5).Enabled);  // the 5 came after the roll
     EXPECT_EQ(p.statut, 0);              // and Esc after it
 }

@@ -14,8 +14,8 @@ struct Quand {
 TEST(Horloge, TheDateLineIsFrenchWithTheTimeAfterTwoBlanks) {
     const Quand cas[] = {
         {2026, 12, 22, 14, 3, 27, "Mardi 22 Décembre 2026  14:03:27"},
-        {1998, 1, 5, 14, 3, 27, "Lundi 5 Janvier 1998  14:03:27"},      // single-digit day and month
-        {2027, 2, 7, 9, 5, 0, "Dimanche 7 Février 2027  09:05:00"},     // a Sunday in February
+        {1998, 1, 5, 14, 3, 27, "Lundi 5 Janvier 1998  14:03:27"},   // single-digit day and month
+        {2027, 2, 7, 9, 5, 0, "Dimanche 7 Février 2027  09:05:00"},  // a Sunday in February
         {2028, 8, 15, 23, 59, 59, "Mardi 15 Août 2028  23:59:59"},
         {1753, 1, 1, 0, 0, 0, "Lundi 1 Janvier 1753  00:00:00"},
         // Outside the calendar's years the line shows the date as digits and the game goes on.
@@ -70,7 +70,7 @@ TEST(Horloge, ElapsedTimeCountsTicksOfAGame) {
         const char* minutes;
         const char* secondes;
     };
-    const Etape etapes[] = {{1, "0", "01"}, {8, "0", "09"}, {1, "0", "10"}, {49, "0", "59"},
+    const Etape etapes[] = {{1, "0", "01"},  {8, "0", "09"},  {1, "0", "10"},    {49, "0", "59"},
                             {1, " 1", "00"}, {1, " 1", "01"}, {659, " 12", "00"}};
     for (const Etape& e : etapes) {
         for (int i = 0; i < e.ticks; ++i) p.jeu.MinDteHre_Timer();

@@ -19,10 +19,7 @@ struct Score {
 TEST(FinDeTour, AddsTheOpenShuttersToTheScoreOfThePlayerWhoseTurnEnds) {
     const Score cas[] = {
         {"123456789", "0", " 45"},  // nothing closed
-        {"9", "8", " 17"},
-        {"13", " 40", " 44"},
-        {"", " 12", " 12"},
-        {"", "0", " 0"},
+        {"9", "8", " 17"},         {"13", " 40", " 44"}, {"", " 12", " 12"}, {"", "0", " 0"},
     };
     for (const Score& c : cas) {
         Partie p;

@@ -232,10 +232,10 @@ TEST(Lecteur, TheComputersMovesAndWhoIsOut) {
         p.jeu.de2 = 4;
         lancers(p, {{1, 2}, {2, 3}});
         p.jeu.jeuOrdi();
-        EXPECT_EQ(p.dites(), (std::vector<std::string>{
-                                 "L'ordinateur ferme les volets 6 et 1", "Joueur 2 : 1 et 2, total 3",
-                                 "L'ordinateur ne peut plus jouer", "Fin du tour du joueur 2 : 7 points, score 7",
-                                 "Au tour du joueur 1", "Joueur 1 : 2 et 3, total 5"}));
+        EXPECT_EQ(p.dites(), (std::vector<std::string>{"L'ordinateur ferme les volets 6 et 1",
+                                                       "Joueur 2 : 1 et 2, total 3", "L'ordinateur ne peut plus jouer",
+                                                       "Fin du tour du joueur 2 : 7 points, score 7",
+                                                       "Au tour du joueur 1", "Joueur 1 : 2 et 3, total 5"}));
         p.f.etiNumJoueur.Caption = "2";
         ouvrir(p, "167");
         p.jeu.de1 = 3;
@@ -256,9 +256,9 @@ TEST(Lecteur, TheComputersMovesAndWhoIsOut) {
         p.prochainLancer(2, 3);
         saisir(p, "S");
         p.traiter();
-        EXPECT_EQ(p.dites(), (std::vector<std::string>{"Fin du tour du joueur 3 : 31 points, score 31",
-                                                        "Le joueur 1 est hors jeu", "Au tour du joueur 2",
-                                                        "Joueur 2 : 2 et 3, total 5"}));
+        EXPECT_EQ(p.dites(),
+                  (std::vector<std::string>{"Fin du tour du joueur 3 : 31 points, score 31", "Le joueur 1 est hors jeu",
+                                            "Au tour du joueur 2", "Joueur 2 : 2 et 3, total 5"}));
     }
 }
 

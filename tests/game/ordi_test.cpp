@@ -105,7 +105,7 @@ TEST(Ordi, PlaysAtOnceAfterTheRollThatGivesItTheTurnPausingOverASecondEachTime) 
     Partie p;
     commencer(p, VsOrdi, 1, 1);
     FinsDeLancer fins(p);
-    ouvrir(p, "1");  // player 1 scores 1
+    ouvrir(p, "1");                                // player 1 scores 1
     lancers(p, {{3, 4}, {1, 1}, {1, 1}, {2, 3}});  // 7, 2, nothing; then player 1's
     const std::size_t from = p.hl.tones.size();
     p.hl.alt('s');
@@ -140,7 +140,7 @@ TEST(Ordi, KeysTypedDuringItsTurnWaitUntilItIsOver) {
     commencer(p, VsOrdi, 1, 1);
     ouvrir(p, "1");
     lancers(p, {{3, 4}, {1, 1}, {1, 1}, {2, 3}});  // 7, 2, nothing; then player 1's
-    std::string enAttente;  // at each tone, whether the key still waits
+    std::string enAttente;                         // at each tone, whether the key still waits
     p.hl.aChaqueSon = [&](const platform::HeadlessBackend::Tone&) { enAttente += p.hl.pending() ? 'o' : '-'; };
     p.hl.alt('s');
     p.hl.type("5");  // for player 1's roll of 5
@@ -193,9 +193,9 @@ TEST(Ordi, AGameWonAsItsTurnEndsStopsThere) {
     Partie p;
     p.noterBoites();
     commencer(p, VsOrdi, 1, 1);
-    ouvrir(p, "1");                      // player 1 ends at 1
-    p.f.etiScore(2).Caption = " 10";     // the computer will reach 53
-    lancers(p, {{1, 1}, {1, 1}});        // 2, then nothing fits
+    ouvrir(p, "1");                   // player 1 ends at 1
+    p.f.etiScore(2).Caption = " 10";  // the computer will reach 53
+    lancers(p, {{1, 1}, {1, 1}});     // 2, then nothing fits
     std::size_t sonsAvant = 0;
     p.pendantBoite = [&] { sonsAvant = p.hl.tones.size(); };
     p.hl.alt('s');

@@ -34,7 +34,7 @@ struct Choix {
     const char* apres;   // open shutters after them
     int premier;         // premierVolet after them
     bool des, annuler, suivant;
-    const char* sons;    // see sons(): "V" a click that sounded, "!" a refused pair
+    const char* sons;  // see sons(): "V" a click that sounded, "!" a refused pair
 };
 
 std::vector<Choix> tableDesChoix() {
@@ -69,8 +69,8 @@ std::vector<Choix> tableDesChoix() {
     // A first 7 against a 5: every second shutter is wrong and the 7 opens again.
     for (int s = 1; s <= 9; ++s)
         if (s != 7)
-            t.push_back({"5: 7 then " + std::to_string(s), 2, 3, "123456789", "c7 c" + std::to_string(s),
-                         "123456789", 0, false, false, true, "VV!"});
+            t.push_back({"5: 7 then " + std::to_string(s), 2, 3, "123456789", "c7 c" + std::to_string(s), "123456789",
+                         0, false, false, true, "VV!"});
     return t;
 }
 

@@ -18,7 +18,9 @@ TEST(Cp850, EveryByteHasAGlyphAndAPlainFallback) {
     EXPECT_EQ(std::string_view(cp<"Règle">()), "R\x8Agle");
     EXPECT_EQ(Text("Dés"_cp), "D\x82s");
     EXPECT_EQ(Text("Joueur n°"_cp), "Joueur n\xF8");
-    EXPECT_EQ(Text("Temps écoulé"_cp), "Temps \x82" "coul\x82");
+    EXPECT_EQ(Text("Temps écoulé"_cp),
+              "Temps \x82"
+              "coul\x82");
     EXPECT_EQ(toUtf8(Text("Août Février Décembre RÉALISATION"_cp)), "Août Février Décembre RÉALISATION");
     EXPECT_EQ(fromUtf8("Règle"), Text("Règle"_cp));
     for (int b = 128; b < 256; ++b) EXPECT_EQ(unicodeToCp850(kCp850[b].unicode), b) << b;

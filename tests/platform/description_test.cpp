@@ -8,8 +8,8 @@
 namespace platform {
 namespace {
 
-using test::TestForm;
 using test::nodeLines;
+using test::TestForm;
 
 TEST(Description, TheProgramsNamesReplaceCaptionsAndAnEmptyNameLeavesAControlOut) {
     TestForm t;
@@ -21,11 +21,11 @@ TEST(Description, TheProgramsNamesReplaceCaptionsAndAnEmptyNameLeavesAControlOut
     };
     t.b->Enabled = False;
     t.f.Refresh();
-    EXPECT_EQ(nodeLines(*t.hl.description),
-              (std::vector<std::string>{R"(Window  "TEST" 10,5 40x10)",
-                                        R"(Button ok "Oui, d'accord" Alt+o 12,7 10x3 in )",
-                                        R"(Button no "Non" Alt+n focused 23,7 10x3 in )",
-                                        R"(Option opt(1) "Alpha" Alt+a selected 12,11 10x1 in )"}));
+    EXPECT_EQ(
+        nodeLines(*t.hl.description),
+        (std::vector<std::string>{R"(Window  "TEST" 10,5 40x10)", R"(Button ok "Oui, d'accord" Alt+o 12,7 10x3 in )",
+                                  R"(Button no "Non" Alt+n focused 23,7 10x3 in )",
+                                  R"(Option opt(1) "Alpha" Alt+a selected 12,11 10x1 in )"}));
     // Nothing is described while nobody asks.
     t.hl.listen(false);
     const int before = t.hl.descriptions;

@@ -51,7 +51,7 @@ TEST(Forms, KeysGoToTheFocusedControlAndTheDefaultAndCancelButtons) {
     t.hl.alt('x');  // no control marks x: nothing
     EXPECT_EQ(t.run(), -1);
     EXPECT_EQ(t.keys, (std::vector<int16_t>{'x', '5'}));
-    t.hl.alt('b');  // Alt+letter selects an option button too
+    t.hl.alt('b');         // Alt+letter selects an option button too
     t.hl.key(Key::Enter);  // an option has the focus: the default button
     EXPECT_EQ(t.run(), -1);
     EXPECT_TRUE(t.b->Value);
@@ -104,7 +104,7 @@ TEST(MessageBox, IsCentredWithItsTitleInTheTopBorderAndReturnsOne) {
         EXPECT_EQ(r.x, (kScreenWidth - r.w) / 2);
         EXPECT_EQ(r.y, (kScreenHeight - r.h) / 2);
         EXPECT_EQ(box->lines, (std::vector<std::string>{std::string(76, 'a'), std::string(74, 'a'),
-                                                         std::string(76, 'w'), std::string(24, 'w'), "court"}));
+                                                        std::string(76, 'w'), std::string(24, 'w'), "court"}));
         EXPECT_EQ(box->title, title);
         // The title stands in the middle of the top border.
         if (!title.empty()) {

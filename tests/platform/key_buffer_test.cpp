@@ -70,16 +70,14 @@ TEST_P(KeyBufferTyping, FifteenKeptInOrderTheRestDroppedWithTheBeep) {
     EXPECT_EQ(t.hl.keyBuffer().dropped(), uint64_t(c.count - c.kept));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyBufferTyping,
-    ::testing::Values(Typing{"Fifteen", 15, 100, 10, 15, 0},
-                      Typing{"Sixteen", 16, 100, 10, 15, 1},
-                      // A paste: all at once, one beep for them all.
-                      Typing{"AThousandAtOnce", 1000, 100, 0, 15, 1},
-                      // Held down: a beep for each key dropped, none over another; once the
-                      // handler is over, the keys typed come as they are typed.
-                      Typing{"HeldThroughTheHandler", 40, 100, 100, 35, 5}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyBufferTyping,
+                         ::testing::Values(Typing{"Fifteen", 15, 100, 10, 15, 0}, Typing{"Sixteen", 16, 100, 10, 15, 1},
+                                           // A paste: all at once, one beep for them all.
+                                           Typing{"AThousandAtOnce", 1000, 100, 0, 15, 1},
+                                           // Held down: a beep for each key dropped, none over another; once the
+                                           // handler is over, the keys typed come as they are typed.
+                                           Typing{"HeldThroughTheHandler", 40, 100, 100, 35, 5}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(KeyBuffer, CtrlCBehindAFloodEndsAtOnce) {
     LongHandler t;

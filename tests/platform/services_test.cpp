@@ -90,8 +90,8 @@ TEST(Machine, SoundFailsOutsideItsFrequencyAndDurationRanges) {
         bool fails;
     };
     const Case cases[] = {
-        {37, 1, false},    {32767, 1, false}, {36.9, 1, true},    {32767.5, 1, true},
-        {400, 0, false},   {400, 65535, false}, {400, -0.01, true}, {400, 65535.5, true},
+        {37, 1, false},  {32767, 1, false},   {36.9, 1, true},    {32767.5, 1, true},
+        {400, 0, false}, {400, 65535, false}, {400, -0.01, true}, {400, 65535.5, true},
     };
     for (const Case& c : cases) {
         HeadlessBackend hl;
@@ -140,7 +140,6 @@ TEST(Machine, ReseedsFromTheTimeOfDayKeepingPartOfTheState) {
     EXPECT_LT(b, 1.0);
 }
 
-
 // ---- calendar --------------------------------------------------------------
 
 struct SerialCase {
@@ -151,26 +150,16 @@ struct SerialCase {
 
 TEST(DateSerial, ValidAndInvalidDates) {
     const SerialCase cases[] = {
-        {30, 12, 1899, 0, 7},
-        {1, 1, 1900, 2, 2},
-        {1, 1, 2000, 36526, 7},
-        {5, 1, 1998, 35800, 2},
-        {22, 12, 2026, 46378, 3},
-        {1, 2, 2026, 46054, 1},  // a Sunday in February
-        {29, 2, 2000, 36585, 3},
-        {29, 2, 2024, 45351, 5},
-        {28, 2, 1800, -36464, 6},
-        {1, 1, 1753, -53688, 2},
-        {31, 12, 2078, 65380, 7},
-        {31, 12, 1752, std::nullopt, 0},
-        {1, 1, 2079, std::nullopt, 0},
-        {29, 2, 1900, std::nullopt, 0},
-        {29, 2, 1800, std::nullopt, 0},
-        {29, 2, 2023, std::nullopt, 0},
-        {31, 4, 2000, std::nullopt, 0},
-        {0, 1, 2000, std::nullopt, 0},
-        {32, 1, 2000, std::nullopt, 0},
-        {1, 0, 2000, std::nullopt, 0},
+        {30, 12, 1899, 0, 7},           {1, 1, 1900, 2, 2},
+        {1, 1, 2000, 36526, 7},         {5, 1, 1998, 35800, 2},
+        {22, 12, 2026, 46378, 3},       {1, 2, 2026, 46054, 1},  // a Sunday in February
+        {29, 2, 2000, 36585, 3},        {29, 2, 2024, 45351, 5},
+        {28, 2, 1800, -36464, 6},       {1, 1, 1753, -53688, 2},
+        {31, 12, 2078, 65380, 7},       {31, 12, 1752, std::nullopt, 0},
+        {1, 1, 2079, std::nullopt, 0},  {29, 2, 1900, std::nullopt, 0},
+        {29, 2, 1800, std::nullopt, 0}, {29, 2, 2023, std::nullopt, 0},
+        {31, 4, 2000, std::nullopt, 0}, {0, 1, 2000, std::nullopt, 0},
+        {32, 1, 2000, std::nullopt, 0}, {1, 0, 2000, std::nullopt, 0},
         {1, 13, 2000, std::nullopt, 0},
     };
     for (const auto& c : cases) {
@@ -185,8 +174,7 @@ TEST(DateSerial, ValidAndInvalidDates) {
 
 TEST(DateSerial, WeekdayOfSerialsBeforeTheBase) {
     // Negative serials must not break the weekday cycle.
-    for (int32_t s = -10; s <= 10; ++s)
-        EXPECT_EQ(weekday(DateValue{s + 7}), weekday(DateValue{s})) << s;
+    for (int32_t s = -10; s <= 10; ++s) EXPECT_EQ(weekday(DateValue{s + 7}), weekday(DateValue{s})) << s;
     EXPECT_EQ(weekday(DateValue{-1}), 6);  // 1899-12-29, a Friday
 }
 
@@ -195,26 +183,16 @@ TEST(DateValueFromText, ReadsDayFirst) {
         const char* text;
         std::optional<int32_t> serial;
     } cases[] = {
-        {"05-01-1998", 35800},
-        {"5-1-1998", 35800},
-        {"5/1/1998", 35800},
-        {"05.01.1998", 35800},
-        {"22-12-2026", 46378},
-        {" 22-12-2026 ", 46378},
-        {"29/02/2000", 36585},
-        {"01-01-1753", -53688},
-        {"31-12-1752", std::nullopt},
-        {"01-01-2079", std::nullopt},
-        {"29-02-1900", std::nullopt},
-        {"12-31-2000", std::nullopt},  // month first is not read
-        {"", std::nullopt},
-        {"5-1", std::nullopt},
-        {"5-1-98", std::nullopt},
-        {"5-1-19980", std::nullopt},
-        {"123-1-1998", std::nullopt},
-        {"5 1 1998", std::nullopt},
-        {"5-1-1998x", std::nullopt},
-        {"a5-1-1998", std::nullopt},
+        {"05-01-1998", 35800},        {"5-1-1998", 35800},
+        {"5/1/1998", 35800},          {"05.01.1998", 35800},
+        {"22-12-2026", 46378},        {" 22-12-2026 ", 46378},
+        {"29/02/2000", 36585},        {"01-01-1753", -53688},
+        {"31-12-1752", std::nullopt}, {"01-01-2079", std::nullopt},
+        {"29-02-1900", std::nullopt}, {"12-31-2000", std::nullopt},  // month first is not read
+        {"", std::nullopt},           {"5-1", std::nullopt},
+        {"5-1-98", std::nullopt},     {"5-1-19980", std::nullopt},
+        {"123-1-1998", std::nullopt}, {"5 1 1998", std::nullopt},
+        {"5-1-1998x", std::nullopt},  {"a5-1-1998", std::nullopt},
         {"5--1998", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -254,8 +232,7 @@ TEST(FormatDate, EveryWeekdayAndMonthName) {
     const char* days[] = {"Dimanche", "Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"};
     const char* months[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
                             "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
-    for (int m = 1; m <= 12; ++m)
-        EXPECT_EQ(toUtf8(formatDate(*dateSerial(1, m, 2026), "mmmm")), months[m - 1]);
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(toUtf8(formatDate(*dateSerial(1, m, 2026), "mmmm")), months[m - 1]);
     for (int d = 1; d <= 7; ++d)  // 2026-02-01 is a Sunday
         EXPECT_EQ(toUtf8(formatDate(*dateSerial(d, 2, 2026), "dddd")), days[d - 1]);
 }
@@ -279,8 +256,8 @@ TEST(CivilFromNs, SplitsLocalNanoseconds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ns);
         const LocalTime t = civilFromNs(c.ns);
-        EXPECT_EQ(t, c.expected) << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":"
-                                 << t.minute << ":" << t.second << "." << t.nanos;
+        EXPECT_EQ(t, c.expected) << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute << ":"
+                                 << t.second << "." << t.nanos;
     }
 }
 
@@ -293,9 +270,7 @@ TEST(DateText, MonthDayYear) {
 
 TEST(TimeText, RoundsToNearestSecond) {
     const int64_t day = 20'809 * kDay;  // 2026-12-22
-    auto at = [&](int h, int m, int s, int64_t ms) {
-        return day + ((h * 60 + m) * 60 + s) * kSecond + ms * 1'000'000;
-    };
+    auto at = [&](int h, int m, int s, int64_t ms) { return day + ((h * 60 + m) * 60 + s) * kSecond + ms * 1'000'000; };
     const struct {
         int64_t ns;
         const char* expected;
@@ -357,29 +332,10 @@ TEST(Val, ReadsTheLeadingNumber) {
         const char* text;
         double expected;
     } cases[] = {
-        {"", 0},
-        {"0", 0},
-        {" 46", 46},
-        {"  -7", -7},
-        {"\t3.5", 3.5},
-        {"+2", 2},
-        {"007", 7},
-        {"12abc", 12},
-        {"12 34", 12},
-        {"1.2.3", 1.2},
-        {".5", 0.5},
-        {"-.25", -0.25},
-        {"1.5e3", 1500},
-        {"2E-2", 0.02},
-        {"3D2", 300},
-        {"1e", 1},
-        {"1e+", 1},
-        {"1ex", 1},
-        {"abc", 0},
-        {"-", 0},
-        {".", 0},
-        {"- 5", 0},
-        {"1e-400", 0},
+        {"", 0},         {"0", 0},       {" 46", 46},   {"  -7", -7},   {"\t3.5", 3.5}, {"+2", 2},
+        {"007", 7},      {"12abc", 12},  {"12 34", 12}, {"1.2.3", 1.2}, {".5", 0.5},    {"-.25", -0.25},
+        {"1.5e3", 1500}, {"2E-2", 0.02}, {"3D2", 300},  {"1e", 1},      {"1e+", 1},     {"1ex", 1},
+        {"abc", 0},      {"-", 0},       {".", 0},      {"- 5", 0},     {"1e-400", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.expected) << c.text;
     EXPECT_EQ(val("1e400"), std::numeric_limits<double>::infinity());
@@ -387,16 +343,30 @@ TEST(Val, ReadsTheLeadingNumber) {
 }
 
 TEST(Val, ReadsWhatStrWrites) {
-    for (double v : {0.0, 7.0, -3.0, 0.5, -0.25, 123456.8, 1e15, 1.5e-5})
-        EXPECT_DOUBLE_EQ(val(str(v)), v) << v;
+    for (double v : {0.0, 7.0, -3.0, 0.5, -0.25, 123456.8, 1e15, 1.5e-5}) EXPECT_DOUBLE_EQ(val(str(v)), v) << v;
 }
 
 // str and val do their own digit work; printf and strtod are the reference for the
 // rounding, on awkward values: halfway cases, the ends of the range, random bit patterns.
 std::vector<double> awkwardNumbers() {
-    std::vector<double> v = {0.12345675, 0.12345665, 1.0000005, 1.0000015, 9999999.5, 99999995.0,
-                             1e15 + 0.5, 1e16, 1e22, 1e23, 123456789e300, 5e-324, 2.2250738585072014e-308,
-                             std::numeric_limits<double>::max(), 0.1, 1.0 / 3, 4.35, 8.5e-5};
+    std::vector<double> v = {0.12345675,
+                             0.12345665,
+                             1.0000005,
+                             1.0000015,
+                             9999999.5,
+                             99999995.0,
+                             1e15 + 0.5,
+                             1e16,
+                             1e22,
+                             1e23,
+                             123456789e300,
+                             5e-324,
+                             2.2250738585072014e-308,
+                             std::numeric_limits<double>::max(),
+                             0.1,
+                             1.0 / 3,
+                             4.35,
+                             8.5e-5};
     std::mt19937_64 bits(18);
     for (int i = 0; i < 3000; ++i) {
         uint64_t b = bits();
@@ -422,8 +392,10 @@ TEST(Str, RoundsAsPrintfDoes) {
         std::string shown;
         int point = -1, e = 0;
         for (std::size_t i = 1; i < s.size() && s[i] != 'E'; ++i) {
-            if (s[i] == '.') point = int(shown.size());
-            else shown += s[i];
+            if (s[i] == '.')
+                point = int(shown.size());
+            else
+                shown += s[i];
         }
         if (point < 0) point = int(shown.size());
         if (auto at = s.find('E'); at != std::string::npos) e = std::atoi(s.c_str() + at + 1);
@@ -437,9 +409,14 @@ TEST(Str, RoundsAsPrintfDoes) {
 }
 
 TEST(Val, ReadsAsStrtodDoes) {
-    std::vector<std::string> texts = {"9007199254740993", "0.1e-22", "123456789012345678901234567890",
-                                      "4.9406564584124654e-324", "1.7976931348623159e308", "2.5e-5",
-                                      "1234567890123456e7", "0.000000000000000000000000001234"};
+    std::vector<std::string> texts = {"9007199254740993",
+                                      "0.1e-22",
+                                      "123456789012345678901234567890",
+                                      "4.9406564584124654e-324",
+                                      "1.7976931348623159e308",
+                                      "2.5e-5",
+                                      "1234567890123456e7",
+                                      "0.000000000000000000000000001234"};
     char buf[40];
     for (double v : awkwardNumbers()) {
         std::snprintf(buf, sizeof buf, "%.17g", v);
@@ -468,8 +445,8 @@ TEST(Val, SameUnderADecimalCommaLocale) {
         return ok;
     };
     if (!use(nullptr) && !use(dir.c_str())) {
-        const std::string make = "mkdir -p '" + dir + "' && localedef -i fr_FR -f UTF-8 '" + dir + "/" + name +
-                                 "' >/dev/null 2>&1";
+        const std::string make =
+            "mkdir -p '" + dir + "' && localedef -i fr_FR -f UTF-8 '" + dir + "/" + name + "' >/dev/null 2>&1";
         if (std::system(make.c_str()) == 0) use(dir.c_str());
     }
     if (std::string(std::localeconv()->decimal_point) != ",") {

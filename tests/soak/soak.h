@@ -375,7 +375,8 @@ private:
         const auto& d = p().hl.description;
         if (!d) return;
         if (menuShown()) {
-            if (d->modal < 0 || d->nodes[std::size_t(d->modal)].id != "ControlMenu") fail("the open menu not described");
+            if (d->modal < 0 || d->nodes[std::size_t(d->modal)].id != "ControlMenu")
+                fail("the open menu not described");
             return;
         }
         if (d->modal != -1) fail("a dialog or menu described while none is open");
@@ -499,9 +500,7 @@ private:
             return boxGarbage();
         }
         switch (box_.closeWith) {
-        case 5:
-            box_.releasePending = true;
-            return mouseEv(Action::Press, box_.ok.x + int(rnd(box_.ok.w)), box_.ok.y);
+        case 5: box_.releasePending = true; return mouseEv(Action::Press, box_.ok.x + int(rnd(box_.ok.w)), box_.ok.y);
         default:
             box_.open = false;
             box_.closed = box_.screen;
@@ -616,10 +615,8 @@ private:
     void press(platform::Control& c, char accessKey) {
         const bool focused = focus() == &c;
         switch (rnd(4)) {
-        case 0:
-            return push(charEv(uint8_t(rnd(2) ? accessKey : accessKey - 'a' + 'A'), true));
-        case 1:
-            return click(c);
+        case 0: return push(charEv(uint8_t(rnd(2) ? accessKey : accessKey - 'a' + 'A'), true));
+        case 1: return click(c);
         default:
             if (focused) return push(rnd(2) ? keyEv(Key::Enter) : charEv(' '));
             // Elsewhere than on a command button Enter goes to the default button.
@@ -636,10 +633,8 @@ private:
         case 0:
             if (focusIsShutter()) return push(charEv(uint8_t('0' + k)));
             [[fallthrough]];
-        case 1:
-            return push(charEv(uint8_t('0' + k), true));
-        case 2:
-            return click(v);
+        case 1: return push(charEv(uint8_t('0' + k), true));
+        case 2: return click(v);
         default:
             if (focus() == &v) return push(rnd(2) ? keyEv(Key::Enter) : charEv(' '));
             return click(v);
@@ -648,20 +643,16 @@ private:
 
     void planNavigation() {
         switch (rnd(12)) {
-        case 0:
-            return push(charEv(rnd(2) ? 'r' : 'p', true));  // the rules or About
+        case 0: return push(charEv(rnd(2) ? 'r' : 'p', true));  // the rules or About
         case 1:
-        case 2:
-            return push(keyEv(Key::BackTab, false, false, true));
+        case 2: return push(keyEv(Key::BackTab, false, false, true));
         case 3:
         case 4:
-        case 5:
-            return push(keyEv(Key(int(Key::Up) + int(rnd(4)))));
+        case 5: return push(keyEv(Key(int(Key::Up) + int(rnd(4)))));
         case 6:
             if (enterIsSafe()) return push(keyEv(Key::Enter));
             [[fallthrough]];
-        default:
-            return push(keyEv(Key::Tab));
+        default: return push(keyEv(Key::Tab));
         }
     }
 
@@ -702,8 +693,7 @@ private:
             while (c == ' ' || c == 'q' || c == 'Q');
             return push(charEv(c, true, rnd(4) == 0));
         }
-        case 3:
-            return push(charEv(uint8_t((rnd(2) ? 'a' : 'A') + rnd(26)), false, true));
+        case 3: return push(charEv(uint8_t((rnd(2) ? 'a' : 'A') + rnd(26)), false, true));
         case 4: {
             const Key k = Key(int(Key::F1) + int(rnd(12)));
             return push(keyEv(k, k != Key::F4 && rnd(3) == 0, rnd(3) == 0, rnd(3) == 0));
@@ -718,15 +708,9 @@ private:
                 push(mouseEv(Action::Release, x, y));
             }
             return;
-        case 7:
-            anywhere(x, y);
-            return push(mouseEv(Action::Release, x, y));
-        case 8:
-            anywhere(x, y);
-            return push(mouseEv(Action(rnd(2)), x, y, 1 + int(rnd(2))));
-        default:
-            anywhere(x, y);
-            return push(mouseEv(Action(2 + rnd(3)), x, y, int(rnd(3))));
+        case 7: anywhere(x, y); return push(mouseEv(Action::Release, x, y));
+        case 8: anywhere(x, y); return push(mouseEv(Action(rnd(2)), x, y, 1 + int(rnd(2))));
+        default: anywhere(x, y); return push(mouseEv(Action(2 + rnd(3)), x, y, int(rnd(3))));
         }
     }
 
@@ -772,10 +756,8 @@ private:
             }
         }
         switch (rnd(3)) {
-        case 0:
-            return push(keyEv(Key::Escape), Step::Expect::MenuClosed);
-        case 1:
-            return push(charEv(' ', true), Step::Expect::MenuClosed);
+        case 0: return push(keyEv(Key::Escape), Step::Expect::MenuClosed);
+        case 1: return push(charEv(' ', true), Step::Expect::MenuClosed);
         default: {
             int x, y;
             do anywhere(x, y);
@@ -791,18 +773,15 @@ private:
         const platform::Rect menu{box.x, box.y + 1, 19, 3}, item{menu.x + 1, menu.y + 1, 17, 1};
         const auto End = Step::Expect::End, Open = Step::Expect::MenuOpen;
         switch (rnd(6)) {
-        case 0:
-            return push(keyEv(Key::Escape), End);
-        case 1:
-            return push(charEv(rnd(2) ? 'q' : 'Q', true), End);
+        case 0: return push(keyEv(Key::Escape), End);
+        case 1: return push(charEv(rnd(2) ? 'q' : 'Q', true), End);
         case 2: {
             int x, y;
             Partie::centre(f().btcQuitter, x, y);
             push(mouseEv(Action::Press, x, y));
             return push(mouseEv(Action::Release, x, y), End);
         }
-        case 3:
-            return push(keyEv(Key::F4, true), End);
+        case 3: return push(keyEv(Key::F4, true), End);
         case 4: {
             push(charEv(' ', true), Open);
             static const char closers[] = {'\n', 'f', 'F', '4'};

@@ -86,9 +86,9 @@ TEST_P(SquareWaveTone, HasRequestedFrequencyAndLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SquareWaveTone,
-                         ::testing::Combine(::testing::Values(ToneCase{55, 5.5}, ToneCase{400, 5.5},
-                                                              ToneCase{80, 22}, ToneCase{37, 110},
-                                                              ToneCase{1000, 100}, ToneCase{3000, 7}),
+                         ::testing::Combine(::testing::Values(ToneCase{55, 5.5}, ToneCase{400, 5.5}, ToneCase{80, 22},
+                                                              ToneCase{37, 110}, ToneCase{1000, 100},
+                                                              ToneCase{3000, 7}),
                                             ::testing::Values(48000, 44100)),
                          toneName);
 
@@ -140,8 +140,8 @@ TEST(SquareWave, NothingToPlayGivesSilence) {
         double freq;
         int64_t ns;
     };
-    for (Case c : {Case{0, 10 * kMs}, Case{-5, 10 * kMs}, Case{NAN, 10 * kMs}, Case{440, 0},
-                   Case{440, -kMs}, Case{440, 5000}}) {  // 5 us rounds to no sample
+    for (Case c : {Case{0, 10 * kMs}, Case{-5, 10 * kMs}, Case{NAN, 10 * kMs}, Case{440, 0}, Case{440, -kMs},
+                   Case{440, 5000}}) {  // 5 us rounds to no sample
         SquareWave w(48000);
         w.start(440, 50 * kMs);
         w.start(c.freq, c.ns);
@@ -165,8 +165,7 @@ TEST(ToneQueue, KeepsOrderAndCatchesUpWhenLate) {
     };
     const std::vector<Case> cases = {
         {"on time", 20 * kMs, false, {{100, 30 * kMs}, {200, 30 * kMs}, {300, 30 * kMs}}},
-        {"first late by 10 ms", slack + 10 * kMs, false,
-         {{100, 20 * kMs}, {200, 30 * kMs}, {300, 30 * kMs}}},
+        {"first late by 10 ms", slack + 10 * kMs, false, {{100, 20 * kMs}, {200, 30 * kMs}, {300, 30 * kMs}}},
         {"first two over", slack + 45 * kMs, false, {{300, 5 * kMs}}},
         {"all over", slack + 60 * kMs, false, {}},
         {"all over, fresh stream keeps the newest", slack + 60 * kMs, true, {{300, 30 * kMs}}},
@@ -253,8 +252,7 @@ TEST(AlsaSpeaker, NullDevicePlaysStopsAndRestarts) {
     StderrCapture err;
     {
         AlsaSpeaker speaker("null");
-        if (!eventually([&] { return speaker.stats().open || !speaker.available(); }) ||
-            !speaker.available())
+        if (!eventually([&] { return speaker.stats().open || !speaker.available(); }) || !speaker.available())
             GTEST_SKIP() << "no ALSA null device here";
         int rate = speaker.stats().sampleRate;
         auto handled = [&] { return speaker.stats().tonesStarted + speaker.stats().tonesDropped; };

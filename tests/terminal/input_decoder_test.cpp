@@ -14,8 +14,8 @@
 namespace platform {
 void PrintTo(const InputEvent& e, std::ostream* os) {
     if (e.type == InputEvent::Type::Mouse) {
-        *os << "Mouse{action " << int(e.mouse.action) << ", button " << e.mouse.button << ", " << e.mouse.x
-            << "," << e.mouse.y << "}";
+        *os << "Mouse{action " << int(e.mouse.action) << ", button " << e.mouse.button << ", " << e.mouse.x << ","
+            << e.mouse.y << "}";
         return;
     }
     *os << "Key{" << int(e.key.key);
@@ -37,10 +37,21 @@ constexpr int64_t kMs = 1'000'000;
 InputEvent K(Key k) { return InputEvent::of(KeyEvent{k}); }
 InputEvent C(char c) { return InputEvent::of(KeyEvent{Key::Char, static_cast<uint8_t>(c)}); }
 template <class Cp850>
-InputEvent C850(Cp850 text) { return C(text.view()[0]); }
-InputEvent alt(InputEvent e) { e.key.alt = true; return e; }
-InputEvent ctrl(InputEvent e) { e.key.ctrl = true; return e; }
-InputEvent shift(InputEvent e) { e.key.shift = true; return e; }
+InputEvent C850(Cp850 text) {
+    return C(text.view()[0]);
+}
+InputEvent alt(InputEvent e) {
+    e.key.alt = true;
+    return e;
+}
+InputEvent ctrl(InputEvent e) {
+    e.key.ctrl = true;
+    return e;
+}
+InputEvent shift(InputEvent e) {
+    e.key.shift = true;
+    return e;
+}
 InputEvent M(Action a, int button, int x, int y) { return InputEvent::of(MouseEvent{a, button, x, y}); }
 
 Events drain(InputDecoder& d, int64_t now) {
@@ -99,10 +110,12 @@ const std::vector<Case>& cases() {
         {"arrows ss3", "\033OA\033OB\033OC\033OD", {K(Key::Up), K(Key::Down), K(Key::Right), K(Key::Left)}},
         {"home end letters", "\033[H\033[F\033OH\033OF", {K(Key::Home), K(Key::End), K(Key::Home), K(Key::End)}},
         {"home end tilde", "\033[1~\033[4~\033[7~\033[8~", {K(Key::Home), K(Key::End), K(Key::Home), K(Key::End)}},
-        {"editing keys", "\033[2~\033[3~\033[5~\033[6~",
+        {"editing keys",
+         "\033[2~\033[3~\033[5~\033[6~",
          {K(Key::Insert), K(Key::Delete), K(Key::PageUp), K(Key::PageDown)}},
         {"back tab", "\033[Z", {K(Key::BackTab)}},
-        {"modifier parameters", "\033[1;2A\033[1;3A\033[1;4A\033[1;5A\033[1;6A\033[1;7A\033[1;8A",
+        {"modifier parameters",
+         "\033[1;2A\033[1;3A\033[1;4A\033[1;5A\033[1;6A\033[1;7A\033[1;8A",
          {shift(K(Key::Up)), alt(K(Key::Up)), alt(shift(K(Key::Up))), ctrl(K(Key::Up)), ctrl(shift(K(Key::Up))),
           ctrl(alt(K(Key::Up))), ctrl(alt(shift(K(Key::Up))))}},
         {"modifiers on tilde keys", "\033[3;5~\033[5;2~", {ctrl(K(Key::Delete)), shift(K(Key::PageUp))}},
@@ -111,34 +124,42 @@ const std::vector<Case>& cases() {
         {"f1-f4 ss3", "\033OP\033OQ\033OR\033OS", {K(Key::F1), K(Key::F2), K(Key::F3), K(Key::F4)}},
         {"f1-f12 tilde",
          "\033[11~\033[12~\033[13~\033[14~\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~\033[23~\033[24~",
-         {K(Key::F1), K(Key::F2), K(Key::F3), K(Key::F4), K(Key::F5), K(Key::F6), K(Key::F7), K(Key::F8),
-          K(Key::F9), K(Key::F10), K(Key::F11), K(Key::F12)}},
-        {"f1-f4 csi with modifiers", "\033[1;2P\033[1;5Q\033[1;5R\033[1;3S",
+         {K(Key::F1), K(Key::F2), K(Key::F3), K(Key::F4), K(Key::F5), K(Key::F6), K(Key::F7), K(Key::F8), K(Key::F9),
+          K(Key::F10), K(Key::F11), K(Key::F12)}},
+        {"f1-f4 csi with modifiers",
+         "\033[1;2P\033[1;5Q\033[1;5R\033[1;3S",
          {shift(K(Key::F1)), ctrl(K(Key::F2)), ctrl(K(Key::F3)), alt(K(Key::F4))}},
         {"f5-f12 with modifiers", "\033[15;2~\033[24;3~", {shift(K(Key::F5)), alt(K(Key::F12))}},
-        {"linux console f1-f5", "\033[[A\033[[B\033[[C\033[[D\033[[E",
+        {"linux console f1-f5",
+         "\033[[A\033[[B\033[[C\033[[D\033[[E",
          {K(Key::F1), K(Key::F2), K(Key::F3), K(Key::F4), K(Key::F5)}},
         // Keypad application mode and other terminals' dialects
         {"keypad", "\033OM\033Op\033Oy\033Ok", {K(Key::Enter), C('0'), C('9'), C('+')}},
-        {"rxvt modifiers", "\033[2^\033[3$\033[5@\033[a\033Od",
+        {"rxvt modifiers",
+         "\033[2^\033[3$\033[5@\033[a\033Od",
          {ctrl(K(Key::Insert)), shift(K(Key::Delete)), ctrl(shift(K(Key::PageUp))), shift(K(Key::Up)),
           ctrl(K(Key::Left))}},
         {"modify other keys", "\033[27;5;13~\033[27;2;9~", {ctrl(K(Key::Enter)), K(Key::BackTab)}},
         {"csi u", "\033[97;5u\033[233;3u", {ctrl(C('a')), alt(C850("é"_cp))}},
         // Alt as the eighth bit (xterm's eightBitInput), for letters and digits only
         {"meta bit utf8", "\xc3\xb2\xc3\x81\xc2\xb1\xc3\xba", {alt(C('r')), alt(C('A')), alt(C('1')), alt(C('z'))}},
-        {"meta bit latin1", "\xf2\xc1\xb0\xb9\xfa", {alt(C('r')), alt(C('A')), alt(C('0')), alt(C('9')), alt(C('z'))},
+        {"meta bit latin1",
+         "\xf2\xc1\xb0\xb9\xfa",
+         {alt(C('r')), alt(C('A')), alt(C('0')), alt(C('9')), alt(C('z'))},
          false},
-        {"meta bit not on punctuation", "\xc3\xa0\xc3\x80\xc2\xba\xc3\xbb",
+        {"meta bit not on punctuation",
+         "\xc3\xa0\xc3\x80\xc2\xba\xc3\xbb",
          {C850("à"_cp), C850("À"_cp), C850("º"_cp), C850("û"_cp)}},
         // Alt as an Esc prefix
         {"alt letters", "\033a\033A\0331", {alt(C('a')), alt(C('A')), alt(C('1'))}},
         {"alt space", "\033 ", {alt(C(' '))}},
-        {"alt enter tab backspace", "\033\r\033\t\033\x7f",
+        {"alt enter tab backspace",
+         "\033\r\033\t\033\x7f",
          {alt(K(Key::Enter)), alt(K(Key::Tab)), alt(K(Key::Backspace))}},
         {"alt ctrl letter", "\033\x01", {alt(ctrl(C('a')))}},
         {"alt utf8", "\033\xc3\xbc", {alt(C850("ü"_cp))}},
-        {"alt sequences", "\033\033[A\033\033OP\033\033[3;5~",
+        {"alt sequences",
+         "\033\033[A\033\033OP\033\033[3;5~",
          {alt(K(Key::Up)), alt(K(Key::F1)), alt(ctrl(K(Key::Delete)))}},
         {"esc then alt letter", "\033\033x", {K(Key::Escape), alt(C('x'))}},
         {"esc esc", "\033\033", {K(Key::Escape), K(Key::Escape)}},
@@ -151,13 +172,17 @@ const std::vector<Case>& cases() {
         {"sgr buttons", "\033[<1;10;5M\033[<2;10;5m", {M(Action::Press, 1, 9, 4), M(Action::Release, 2, 9, 4)}},
         {"sgr wide screen", "\033[<0;300;1000M", {M(Action::Press, 0, 299, 999)}},
         {"sgr wheel", "\033[<64;3;4M\033[<65;3;4M", {M(Action::WheelUp, 0, 2, 3), M(Action::WheelDown, 0, 2, 3)}},
-        {"sgr motion", "\033[<32;7;8M\033[<35;7;8M\033[<34;7;8M",
+        {"sgr motion",
+         "\033[<32;7;8M\033[<35;7;8M\033[<34;7;8M",
          {M(Action::Move, 0, 6, 7), M(Action::Move, 0, 6, 7), M(Action::Move, 2, 6, 7)}},
-        {"sgr modifier bits ignored", "\033[<16;2;2M\033[<4;2;2m", {M(Action::Press, 0, 1, 1), M(Action::Release, 0, 1, 1)}},
+        {"sgr modifier bits ignored",
+         "\033[<16;2;2M\033[<4;2;2m",
+         {M(Action::Press, 0, 1, 1), M(Action::Release, 0, 1, 1)}},
         {"sgr invalid", "\033[<0;0;5M\033[<0;5M\033[<0;99999999999;1M\033[<66;1;1Mx", {C('x')}},
         // Legacy mouse
         {"x10 press release", "\033[M !!\033[M#!!", {M(Action::Press, 0, 0, 0), M(Action::Release, 0, 0, 0)}},
-        {"x10 right and wheel", "\033[M\"*+\033[M`!!\033[Ma!!",
+        {"x10 right and wheel",
+         "\033[M\"*+\033[M`!!\033[Ma!!",
          {M(Action::Press, 2, 9, 10), M(Action::WheelUp, 0, 0, 0), M(Action::WheelDown, 0, 0, 0)}},
         {"x10 motion", "\033[M@0'", {M(Action::Move, 0, 15, 6)}},
         {"x10 far columns", "\033[M \xff\xff", {M(Action::Press, 0, 222, 222)}},
@@ -193,9 +218,7 @@ const std::vector<Case>& cases() {
 
 class DecodeTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(DecodeTable, InOneFeed) {
-    EXPECT_EQ(decodeChunks({GetParam().bytes}, GetParam().utf8), GetParam().expected);
-}
+TEST_P(DecodeTable, InOneFeed) { EXPECT_EQ(decodeChunks({GetParam().bytes}, GetParam().utf8), GetParam().expected); }
 
 TEST_P(DecodeTable, ByteByByte) {
     const auto& c = GetParam();
@@ -247,8 +270,10 @@ TEST_P(EscapeTiming, Follows) {
 
 const Timeline kTimelines[] = {
     {"nothing_fed", {{0, "", {}, {}}, {100, "", {}, {}}}},
-    {"lone_esc_after_the_delay", {{0, "\033", {}, 50}, {49, "", {}, 50}, {50, "", {K(Key::Escape)}, {}}, {200, "", {}, {}}}},
-    {"delay_counts_from_the_esc_byte", {{0, "x", {C('x')}, {}}, {10, "y\033", {C('y')}, 60}, {60, "", {K(Key::Escape)}, {}}}},
+    {"lone_esc_after_the_delay",
+     {{0, "\033", {}, 50}, {49, "", {}, 50}, {50, "", {K(Key::Escape)}, {}}, {200, "", {}, {}}}},
+    {"delay_counts_from_the_esc_byte",
+     {{0, "x", {C('x')}, {}}, {10, "y\033", {C('y')}, 60}, {60, "", {K(Key::Escape)}, {}}}},
     {"letter_within_the_delay_is_alt", {{0, "\033", {}, 50}, {30, "a", {alt(C('a'))}, {}}}},
     {"letter_after_the_delay_is_not", {{0, "\033", {}, 50}, {80, "a", {K(Key::Escape), C('a')}, {}}}},
     {"letter_after_esc_came_out", {{0, "\033", {}, 50}, {60, "", {K(Key::Escape)}, {}}, {70, "a", {C('a')}, {}}}},
@@ -292,8 +317,7 @@ TEST(InputDecoderGarbage, RandomBytesThenAKey) {
         int64_t t = 0;
         for (int round = 0; round < 2000; ++round) {
             std::string chunk(rng() % 12, '\0');
-            for (auto& b : chunk)
-                b = rng() % 3 ? likely[rng() % likely.size()] : static_cast<char>(rng() % 256);
+            for (auto& b : chunk) b = rng() % 3 ? likely[rng() % likely.size()] : static_cast<char>(rng() % 256);
             t += static_cast<int64_t>(rng() % 4) * 20 * kMs;
             d.feed(chunk, t);
             for (const auto& e : drain(d, t)) expectSane(e);

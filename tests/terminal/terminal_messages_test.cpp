@@ -17,20 +17,19 @@ TEST(TooSmallLines, FrenchThenEnglishJoinedWhereTheyFit) {
         for (const char* l : utf8) v.push_back(fromUtf8(l));
         return v;
     };
-    EXPECT_EQ(tooSmallLines(79, 20, 24), lines({"Agrandissez le terminal : 80 × 24 au moins (actuellement 79 × 20)",
-                                                "Pour quitter : Ctrl+C, Échap ou q", "",
-                                                "Enlarge the terminal to at least 80 × 24 (now 79 × 20)",
-                                                "To quit: Ctrl+C, Esc or q"}));
+    EXPECT_EQ(
+        tooSmallLines(79, 20, 24),
+        lines({"Agrandissez le terminal : 80 × 24 au moins (actuellement 79 × 20)", "Pour quitter : Ctrl+C, Échap ou q",
+               "", "Enlarge the terminal to at least 80 × 24 (now 79 × 20)", "To quit: Ctrl+C, Esc or q"}));
     // 80 x 25 when row 0 must show; phrases on lines of their own where a line is too short.
-    EXPECT_EQ(tooSmallLines(60, 24, 25), lines({"Agrandissez le terminal : 80 × 25 au moins", "(actuellement 60 × 24)",
-                                                "Pour quitter : Ctrl+C, Échap ou q", "",
-                                                "Enlarge the terminal to at least 80 × 25 (now 60 × 24)",
-                                                "To quit: Ctrl+C, Esc or q"}));
+    EXPECT_EQ(tooSmallLines(60, 24, 25),
+              lines({"Agrandissez le terminal : 80 × 25 au moins", "(actuellement 60 × 24)",
+                     "Pour quitter : Ctrl+C, Échap ou q", "", "Enlarge the terminal to at least 80 × 25 (now 60 × 24)",
+                     "To quit: Ctrl+C, Esc or q"}));
     // No blank line between them without room; too long a phrase is cut.
     EXPECT_EQ(tooSmallLines(20, 8, 24), lines({"Agrandissez le termi", "80 × 24 au moins", "(actuellement 20 × 8",
                                                "Pour quitter :", "Ctrl+C, Échap ou q", "Enlarge the terminal",
-                                               "to at least 80 × 24", "(now 20 × 8)", "To quit:",
-                                               "Ctrl+C, Esc or q"}));
+                                               "to at least 80 × 24", "(now 20 × 8)", "To quit:", "Ctrl+C, Esc or q"}));
 }
 
 TEST(Localised, AsciiOutsideUtf8) {

@@ -30,23 +30,22 @@ TEST_P(AnsiStyleTest, MapsTheTextModePalette) {
 }
 
 // ANSI numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white.
-INSTANTIATE_TEST_SUITE_P(
-    Palette, AnsiStyleTest,
-    ::testing::Values(StyleCase{attr(0, 7), 256, {7, 0, false, false}},
-                      StyleCase{attr(1, 14), 256, {11, 4, false, false}},  // yellow on blue
-                      StyleCase{attr(12, 1), 16, {4, 9, false, false}},    // bright background kept
-                      StyleCase{attr(3, 6), 16, {3, 6, false, false}},     // brown on cyan
-                      StyleCase{attr(1, 14), 8, {3, 4, true, false}},      // bright fore: bold
-                      StyleCase{attr(12, 1), 8, {4, 1, false, false}},     // bright back: dark twin
-                      StyleCase{attr(15, 8), 8, {0, 7, true, false}},
-                      StyleCase{attr(0, 7), 0, {7, 0, false, false}},
-                      StyleCase{attr(1, 15), 0, {7, 0, true, true}},      // no colour: reverse
-                      StyleCase{attr(7, 0), 0, {7, 0, false, true}}),
-    [](const auto& p) {
-        char name[32];
-        std::snprintf(name, sizeof name, "attr%02X_colours%d", p.param.attribute, p.param.colours);
-        return std::string(name);
-    });
+INSTANTIATE_TEST_SUITE_P(Palette, AnsiStyleTest,
+                         ::testing::Values(StyleCase{attr(0, 7), 256, {7, 0, false, false}},
+                                           StyleCase{attr(1, 14), 256, {11, 4, false, false}},  // yellow on blue
+                                           StyleCase{attr(12, 1), 16, {4, 9, false, false}},  // bright background kept
+                                           StyleCase{attr(3, 6), 16, {3, 6, false, false}},   // brown on cyan
+                                           StyleCase{attr(1, 14), 8, {3, 4, true, false}},    // bright fore: bold
+                                           StyleCase{attr(12, 1), 8, {4, 1, false, false}},   // bright back: dark twin
+                                           StyleCase{attr(15, 8), 8, {0, 7, true, false}},
+                                           StyleCase{attr(0, 7), 0, {7, 0, false, false}},
+                                           StyleCase{attr(1, 15), 0, {7, 0, true, true}},  // no colour: reverse
+                                           StyleCase{attr(7, 0), 0, {7, 0, false, true}}),
+                         [](const auto& p) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "attr%02X_colours%d", p.param.attribute, p.param.colours);
+                             return std::string(name);
+                         });
 
 TEST(AcsFor, BoxDrawingOfCodePage850) {
     struct {

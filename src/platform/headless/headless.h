@@ -29,7 +29,8 @@ public:
     };
 
     // The virtual clock starts at this local date and time.
-    explicit HeadlessBackend(int year = 2026, int month = 12, int day = 22, int hour = 14, int minute = 3, int second = 27);
+    explicit HeadlessBackend(int year = 2026, int month = 12, int day = 22, int hour = 14, int minute = 3,
+                             int second = 27);
 
     int64_t nowNs() override;
     void sleepUntilNs(int64_t t) override;

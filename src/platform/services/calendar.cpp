@@ -145,8 +145,7 @@ LocalTime civilFromNs(int64_t localNs) {
     const int64_t inDay = floorMod(localNs, kNsPerDay);
     const int64_t secs = inDay / kNsPerSecond;
     const Civil c = civilFromDays(days);
-    return {int(c.year),         c.month,         c.day, int(secs / 3600),
-            int(secs / 60 % 60), int(secs % 60), inDay % kNsPerSecond};
+    return {int(c.year), c.month, c.day, int(secs / 3600), int(secs / 60 % 60), int(secs % 60), inDay % kNsPerSecond};
 }
 
 Text dateText(int64_t localNs) {

@@ -165,7 +165,8 @@ double val(std::string_view s) {
             --width;
         }
         int64_t e = 0;
-        for (std::size_t k = 0; k < width && j < s.size() && s[j] >= '0' && s[j] <= '9'; ++k) e = e * 10 + (s[j++] - '0');
+        for (std::size_t k = 0; k < width && j < s.size() && s[j] >= '0' && s[j] <= '9'; ++k)
+            e = e * 10 + (s[j++] - '0');
         scale += minus ? -e : e;
     }
 

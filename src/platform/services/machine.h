@@ -35,7 +35,9 @@ public:
     int64_t Now() { return backend_.nowNs(); }
     static Text Date(int64_t localNs) { return dateText(localNs); }  // "MM-DD-YYYY"
     static Text Time(int64_t localNs) { return timeText(localNs); }  // "HH:MM:SS"
-    std::optional<DateValue> DateValueOf(std::string_view dayMonthYear) const { return dateValueFromText(dayMonthYear); }
+    std::optional<DateValue> DateValueOf(std::string_view dayMonthYear) const {
+        return dateValueFromText(dayMonthYear);
+    }
     Text Format(DateValue d, std::string_view pattern) const { return formatDate(d, pattern); }
 
     static Text Str(double v);

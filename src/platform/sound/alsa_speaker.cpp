@@ -25,8 +25,7 @@ void silenceAlsaOnce() {
 }
 
 int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -58,12 +57,10 @@ struct Pcm {
         snd_pcm_hw_params_alloca(&hw);
         unsigned r = kWantedRate, periodUs = kPeriodUs, bufferUs = kBufferUs;
         int dir = 0;
-        if (snd_pcm_hw_params_any(pcm, hw) < 0 ||
-            snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0 ||
+        if (snd_pcm_hw_params_any(pcm, hw) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0 ||
             snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
             snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16) < 0 ||
-            snd_pcm_hw_params_set_channels(pcm, hw, 1) < 0 ||
-            snd_pcm_hw_params_set_rate_near(pcm, hw, &r, &dir) < 0)
+            snd_pcm_hw_params_set_channels(pcm, hw, 1) < 0 || snd_pcm_hw_params_set_rate_near(pcm, hw, &r, &dir) < 0)
             return false;
         // Some devices refuse such small sizes; their nearest is good enough.
         snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, &dir);
@@ -76,10 +73,8 @@ struct Pcm {
 
         snd_pcm_sw_params_t* sw;
         snd_pcm_sw_params_alloca(&sw);
-        if (snd_pcm_sw_params_current(pcm, sw) < 0 ||
-            snd_pcm_sw_params_set_start_threshold(pcm, sw, lowWater()) < 0 ||
-            snd_pcm_sw_params_set_avail_min(pcm, sw, period) < 0 ||
-            snd_pcm_sw_params(pcm, sw) < 0)
+        if (snd_pcm_sw_params_current(pcm, sw) < 0 || snd_pcm_sw_params_set_start_threshold(pcm, sw, lowWater()) < 0 ||
+            snd_pcm_sw_params_set_avail_min(pcm, sw, period) < 0 || snd_pcm_sw_params(pcm, sw) < 0)
             return false;
         return true;
     }
@@ -145,12 +140,12 @@ struct AlsaSpeaker::Stream {
     std::optional<SquareWave> wave;
     std::vector<int16_t> buf;
     long low = 0, high = 0, bufferFrames = 0;
-    int64_t idleFrames = 0;   // half a second of silence ends the stream
+    int64_t idleFrames = 0;  // half a second of silence ends the stream
     int64_t silentFrames = 0;
     int64_t lastToneNs = 0;
-    long fill = 0;            // frames waiting in the card's buffer after the last write
-    int recoveries = 0;       // failures in a row
-    bool fresh = false;       // no tone started since the stream started
+    long fill = 0;       // frames waiting in the card's buffer after the last write
+    int recoveries = 0;  // failures in a row
+    bool fresh = false;  // no tone started since the stream started
 
     bool open(const std::string& name) {
         if (!dev.open(name)) return false;

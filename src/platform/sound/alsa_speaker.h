@@ -30,8 +30,8 @@ public:
 
     // What the audio thread has done so far, for tests and diagnostics.
     struct Stats {
-        bool open = false;        // device open and set up
-        bool streaming = false;   // stream running (tones or the short silence after them)
+        bool open = false;       // device open and set up
+        bool streaming = false;  // stream running (tones or the short silence after them)
         int sampleRate = 0;
         uint64_t tonesStarted = 0;
         uint64_t tonesDropped = 0;
@@ -51,11 +51,11 @@ private:
     // The audio thread's steps that share the queue and the stats with play() and stats():
     // each takes the lock for itself, so that no sound card call ever runs under it.
     void noteOpen(int rate);
-    bool waitForTone();                    // false once stopping
+    bool waitForTone();  // false once stopping
     void noteStreamStart();
-    std::optional<bool> tonePending();     // nullopt once stopping
+    std::optional<bool> tonePending();  // nullopt once stopping
     std::optional<QueuedTone> nextTone(bool fresh);
-    bool stopIfNoTone(Stream& s);          // true: the stream stopped, nothing waits
+    bool stopIfNoTone(Stream& s);  // true: the stream stopped, nothing waits
     void sleepWhilePlaying(int64_t ns, const Stream& s);
     void noteClosed();
 

@@ -104,10 +104,12 @@ Key rxvtArrow(char final) {
 
 Key tildeKey(int n) {
     switch (n) {
-    case 1: case 7: return Key::Home;
+    case 1:
+    case 7: return Key::Home;
     case 2: return Key::Insert;
     case 3: return Key::Delete;
-    case 4: case 8: return Key::End;
+    case 4:
+    case 8: return Key::End;
     case 5: return Key::PageUp;
     case 6: return Key::PageDown;
     case 23: return Key::F11;
@@ -126,7 +128,8 @@ std::optional<InputEvent> codepointKey(int code, int modifiers) {
     case 13: e = keyEvent(Key::Enter); break;
     case 9: e = keyEvent(Key::Tab); break;
     case 27: e = keyEvent(Key::Escape); break;
-    case 8: case 127: e = keyEvent(Key::Backspace); break;
+    case 8:
+    case 127: e = keyEvent(Key::Backspace); break;
     default:
         if (code >= 0x20 && code < 0x7F) {
             e = charEvent(code);
@@ -186,8 +189,15 @@ std::optional<InputEvent> csiEvent(std::string_view params, std::string_view int
     // Other private markers and intermediates are replies (device attributes, modes), not keys.
     if (marker != 0 || !intermediates.empty()) return std::nullopt;
     switch (final) {
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': case 'P': case 'Q': case 'S':
-        return withModifiers(keyEvent(letterKey(final)), p[1]);
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+    case 'P':
+    case 'Q':
+    case 'S': return withModifiers(keyEvent(letterKey(final)), p[1]);
     case 'R':
         // CSI 1;2R is Shift+F3 and also a cursor position report for row 1, column 2:
         // take it as a key only in the shape xterm sends keys.
@@ -205,7 +215,9 @@ std::optional<InputEvent> csiEvent(std::string_view params, std::string_view int
         if (k == Key::None) return std::nullopt;  // bracketed paste markers among others
         return withModifiers(keyEvent(k), p[1]);
     }
-    case '^': case '@': case '$': {
+    case '^':
+    case '@':
+    case '$': {
         const Key k = p.count == 1 ? tildeKey(p[0]) : Key::None;
         if (k == Key::None) return std::nullopt;
         return withModifiers(keyEvent(k), final == '^' ? 5 : final == '@' ? 6 : 2);
@@ -217,11 +229,13 @@ std::optional<InputEvent> csiEvent(std::string_view params, std::string_view int
         // urxvt's decimal mouse reports
         if (p.count != 3 || p[0] < 32) return std::nullopt;
         return mouseEvent(p[0] - 32, p[1], p[2], false, true);
-    case 'a': case 'b': case 'c': case 'd':
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
         if (p.count != 0) return std::nullopt;
         return withModifiers(keyEvent(rxvtArrow(final)), 2);
-    default:
-        return std::nullopt;  // focus reports and whatever else
+    default: return std::nullopt;  // focus reports and whatever else
     }
 }
 
@@ -273,9 +287,7 @@ struct InputDecoding {
         case Phase::Ss3Param:
             if (param) return Phase::Ss3Param;
             break;
-        default:
-            take = false;
-            return Phase::None;
+        default: take = false; return Phase::None;
         }
         take = final;
         return Phase::None;
@@ -290,9 +302,7 @@ struct InputDecoding {
         return s[j + 1] == '\\' ? StringByte::St : StringByte::Cut;
     }
 
-    static Decoded decode(std::string_view s, bool utf8) {
-        return s[0] == kEsc ? escape(s, utf8) : plain(s, utf8);
-    }
+    static Decoded decode(std::string_view s, bool utf8) { return s[0] == kEsc ? escape(s, utf8) : plain(s, utf8); }
 
     static Decoded plain(std::string_view s, bool utf8) {
         const uint8_t b = byteAt(s, 0);
@@ -317,9 +327,11 @@ struct InputDecoding {
 
     static std::optional<InputEvent> control(uint8_t b) {
         switch (b) {
-        case '\r': case '\n': return keyEvent(Key::Enter);
+        case '\r':
+        case '\n': return keyEvent(Key::Enter);
         case '\t': return keyEvent(Key::Tab);
-        case 0x08: case 0x7F: return keyEvent(Key::Backspace);
+        case 0x08:
+        case 0x7F: return keyEvent(Key::Backspace);
         case 0x00: return std::nullopt;  // Ctrl+Space
         default: break;
         }
@@ -346,14 +358,15 @@ struct InputDecoding {
         switch (s[1]) {
         case '[': return csi(s);
         case 'O': return ss3(s);
-        case 'P': case ']': case '_': return string(s);
+        case 'P':
+        case ']':
+        case '_': return string(s);
         case kEsc:
             // ESC ESC [ ... is an Alt-modified sequence; any other ESC ESC is two Esc presses.
             if (s.size() == 2) return {};
             if (s[2] != '[' && s[2] != 'O') return {1, keyEvent(Key::Escape)};
             return withAlt(escape(s.substr(1), utf8));
-        default:
-            return withAlt(plain(s.substr(1), utf8));
+        default: return withAlt(plain(s.substr(1), utf8));
         }
     }
 

@@ -58,8 +58,7 @@ struct TerminalBackend::State {
     State(termios shell, terminal::Capabilities caps, Backend& speaker)
         : shellModes(shell),
           programModes(programModesOf(shell)),
-          renderer(caps, terminal::Glyphs::forLocale(caps),
-                   (shell.c_oflag & OPOST) && (shell.c_oflag & ONLCR)),
+          renderer(caps, terminal::Glyphs::forLocale(caps), (shell.c_oflag & OPOST) && (shell.c_oflag & ONLCR)),
           decoder(renderer.glyphs().utf8()),
           ready(speaker) {}
 

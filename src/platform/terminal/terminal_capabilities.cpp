@@ -39,14 +39,32 @@ std::optional<Capabilities> Capabilities::load(const char* term) {
     int err = 0;
     if (::setupterm(term, STDOUT_FILENO, &err) != OK || err != 1) return std::nullopt;
     Capabilities c;
-    for (auto [field, name] : {std::pair{&c.clear, "clear"}, {&c.cr, "cr"}, {&c.cuf1, "cuf1"}, {&c.cub1, "cub1"},
-                               {&c.cuu1, "cuu1"}, {&c.cud1, "cud1"}, {&c.sgr0, "sgr0"}, {&c.bold, "bold"},
-                               {&c.rev, "rev"}, {&c.smacs, "smacs"}, {&c.rmacs, "rmacs"}, {&c.enacs, "enacs"},
-                               {&c.acsc, "acsc"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.civis, "civis"},
+    for (auto [field, name] : {std::pair{&c.clear, "clear"},
+                               {&c.cr, "cr"},
+                               {&c.cuf1, "cuf1"},
+                               {&c.cub1, "cub1"},
+                               {&c.cuu1, "cuu1"},
+                               {&c.cud1, "cud1"},
+                               {&c.sgr0, "sgr0"},
+                               {&c.bold, "bold"},
+                               {&c.rev, "rev"},
+                               {&c.smacs, "smacs"},
+                               {&c.rmacs, "rmacs"},
+                               {&c.enacs, "enacs"},
+                               {&c.acsc, "acsc"},
+                               {&c.smcup, "smcup"},
+                               {&c.rmcup, "rmcup"},
+                               {&c.civis, "civis"},
                                {&c.cnorm, "cnorm"}})
         *field = unpadded(text(name).c_str());
-    for (auto [field, name] : {std::pair{&c.cup, "cup"}, {&c.hpa, "hpa"}, {&c.vpa, "vpa"}, {&c.cuf, "cuf"},
-                               {&c.cub, "cub"}, {&c.cuu, "cuu"}, {&c.cud, "cud"}, {&c.setaf, "setaf"},
+    for (auto [field, name] : {std::pair{&c.cup, "cup"},
+                               {&c.hpa, "hpa"},
+                               {&c.vpa, "vpa"},
+                               {&c.cuf, "cuf"},
+                               {&c.cub, "cub"},
+                               {&c.cuu, "cuu"},
+                               {&c.cud, "cud"},
+                               {&c.setaf, "setaf"},
                                {&c.setab, "setab"}})
         *field = text(name);
     c.autoMargins = ::tigetflag("am") > 0;

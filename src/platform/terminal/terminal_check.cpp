@@ -17,8 +17,7 @@ std::optional<std::string> whyUnusable(bool utf8) {
     const char* term = std::getenv("TERM");
     if (!term || !*term) return say("La variable TERM n'est pas définie / TERM is not set");
     const std::string name = term;
-    if (name == "dumb")
-        return say("Le terminal « dumb » ne peut pas afficher VANTELO / TERM=dumb cannot show VANTELO");
+    if (name == "dumb") return say("Le terminal « dumb » ne peut pas afficher VANTELO / TERM=dumb cannot show VANTELO");
     int err = 0;
     if (::setupterm(term, STDOUT_FILENO, &err) != OK || err != 1)
         return say("Type de terminal inconnu : TERM=" + name + " / unknown terminal type");
@@ -27,7 +26,8 @@ std::optional<std::string> whyUnusable(bool utf8) {
     const bool hardcopy = ::tigetflag("hc") > 0;
     ::del_curterm(cur_term);
     if (!cup || cup == reinterpret_cast<char*>(-1) || hardcopy)
-        return say("Le terminal TERM=" + name + " ne sait pas placer le curseur / this terminal cannot move the cursor");
+        return say("Le terminal TERM=" + name +
+                   " ne sait pas placer le curseur / this terminal cannot move the cursor");
     return std::nullopt;
 }
 

@@ -15,7 +15,7 @@ constexpr int kLeastRows = kScreenHeight - 1;
 
 struct Frame {
     int cols = 0, rows = 0;
-    bool fits = false;     // the screen is shown
+    bool fits = false;       // the screen is shown
     int offX = 0, offY = 0;  // where its top-left cell lands: offY is -1 when row 0 is left out
     std::vector<Cell> cells;
     // Where the (hidden) cursor is left, for screen readers that follow it; nullopt: anywhere.

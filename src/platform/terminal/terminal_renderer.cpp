@@ -110,9 +110,10 @@ void Renderer::moveTo(int x, int y, const Frame& f, std::string& out) {
     std::string best = Capabilities::param(caps_.cup, y, x);
     if (cursor_.known) {
         const int cx = cursor_.x, cy = cursor_.y, n = y > cy ? y - cy : cy - y;
-        Move vertical = y == cy ? Move("")
-                        : y > cy ? shortest({repeated(down1_, n), parameterised(caps_.cud, n), parameterised(caps_.vpa, y)})
-                                 : shortest({repeated(caps_.cuu1, n), parameterised(caps_.cuu, n), parameterised(caps_.vpa, y)});
+        Move vertical =
+            y == cy  ? Move("")
+            : y > cy ? shortest({repeated(down1_, n), parameterised(caps_.cud, n), parameterised(caps_.vpa, y)})
+                     : shortest({repeated(caps_.cuu1, n), parameterised(caps_.cuu, n), parameterised(caps_.vpa, y)});
         auto consider = [&](const Move& first, const std::string& then, const Move& last) {
             if (first && last && first->size() + then.size() + last->size() < best.size()) best = *first + then + *last;
         };

@@ -29,8 +29,8 @@ volatile sig_atomic_t gStopped = 0;  // the terminal was left for a Ctrl+Z
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                        SIGABRT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP,  SIGSEGV,  SIGBUS,  SIGFPE,
+                        SIGILL, SIGABRT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction gPrevious[sizeof kAll / sizeof kAll[0]];
 bool gInstalled = false;
 

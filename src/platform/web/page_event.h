@@ -18,7 +18,7 @@ struct PageEvent {
     int32_t codePoint;  // Key::Char: what it types
     int32_t alt;
     int32_t shift;
-    int32_t button;     // Press, Release: 0 left, 1 middle, 2 right
+    int32_t button;  // Press, Release: 0 left, 1 middle, 2 right
     int32_t x;
     int32_t y;
 };

@@ -28,13 +28,7 @@ window.AudioContext = class extends Real {
 
 
 class Sound(case.PageTest):
-    def setUp(self):
-        super().setUp()
-        self.script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORDER)["identifier"]
-
-    def tearDown(self):
-        self.page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=self.script)
-        super().tearDown()
+    before_load = (RECORDER,)
 
     def audio(self):
         return self.driver.execute_script("return window.__audio")

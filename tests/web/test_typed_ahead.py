@@ -33,13 +33,7 @@ BEEP_HZ = 880
 
 
 class TypedAhead(case.PageTest):
-    def setUp(self):
-        super().setUp()
-        self.script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=RECORDER)["identifier"]
-
-    def tearDown(self):
-        self.page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=self.script)
-        super().tearDown()
+    before_load = (RECORDER,)
 
     def start_a_roll(self):
         p = self.open()

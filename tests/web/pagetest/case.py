@@ -13,6 +13,8 @@ ENGINE = os.environ.get("VANTELO_ENGINE", "chromium")
 class PageTest(unittest.TestCase):
     width, height = 1280, 800
     engine = ENGINE
+    # Scripts that every page of a test runs before its own (a recorder of its tones, say).
+    before_load = ()
 
     @classmethod
     def setUpClass(cls):
@@ -40,8 +42,12 @@ class PageTest(unittest.TestCase):
 
     def setUp(self):
         self.page = self._page(self.driver, self.base)
+        self._before = [self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=s)["identifier"]
+                        for s in self.before_load]
 
     def tearDown(self):
+        for script in self._before:
+            self.page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
         # Back to one tab for the next test.
         handles = self.driver.window_handles
         for h in handles[1:]:

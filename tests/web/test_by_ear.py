@@ -68,6 +68,7 @@ class Blind(case.PageTest):
     def play(self, ordi, deadline):
         """Player 1 closes what fits; the others end their turns. Returns the last box's text."""
         seen, played_by_computer = 0, False
+        chosen = 0  # player 1's choices this turn
         while time.monotonic() < deadline:
             what, detail = self.next_roll(seen)
             if what == "box":
@@ -75,12 +76,14 @@ class Blind(case.PageTest):
             seen = detail
             player, total = int(what.group(1)), int(what.group(4))
             if ordi and player == 2:
-                played_by_computer = True
+                played_by_computer, chosen = True, 0
                 continue  # the computer plays on alone; its sentences come as it does
-            pair = self.choose(total) if player == 1 else None
+            # Against the computer one choice a turn, so that player 1 cannot win before it plays.
+            pair = self.choose(total) if player == 1 and not (ordi and chosen) else None
             if not pair:
                 self.press("button", "Suivant")
                 continue
+            chosen += 1
             for k in pair:
                 self.assertEqual(self.shutters()[k], True)
                 node = self.press("button", f"Volet {k}, ouvert")

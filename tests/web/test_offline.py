@@ -52,7 +52,9 @@ class Offline(unittest.TestCase):
             ok = len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
             return c if ok else None
 
-        got = browser.wait_until(whole, 20)
+        # The old build goes once no page can still want it: up to the worker's 10 s of grace for
+        # a page that was loading, after the new worker took over.
+        got = browser.wait_until(whole, 40)
         self.assertTrue(got, self.caches())
         return got
 

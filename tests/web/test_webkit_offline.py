@@ -42,7 +42,9 @@ class OfflineInWebKit(unittest.TestCase):
             ok = len(c) == 1 and sorted(*c.values()) == files and c != after
             return c if ok else None
 
-        got = browser.wait_until(whole, 20)
+        # The old build goes once no page can still want it: up to the worker's 10 s of grace for
+        # a page that was loading, after the new worker took over.
+        got = browser.wait_until(whole, 40)
         self.assertTrue(got, browser.kept(self.driver))
         return got
 

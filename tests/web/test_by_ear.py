@@ -66,7 +66,8 @@ class Blind(case.PageTest):
                      if total - a in open_ and total - a != a), None)
 
     def play(self, ordi, deadline):
-        """Player 1 closes what fits; the others end their turns. Returns the last box's text."""
+        """Player 1 closes what fits, once a turn; the others end their turns. Returns the last
+        box's text and whether the computer played."""
         seen, played_by_computer = 0, False
         chosen = 0  # player 1's choices this turn
         while time.monotonic() < deadline:
@@ -75,11 +76,13 @@ class Blind(case.PageTest):
                 return detail.name, played_by_computer
             seen = detail
             player, total = int(what.group(1)), int(what.group(4))
+            if player != 1:
+                chosen = 0
             if ordi and player == 2:
-                played_by_computer, chosen = True, 0
+                played_by_computer = True
                 continue  # the computer plays on alone; its sentences come as it does
-            # Against the computer one choice a turn, so that player 1 cannot win before it plays.
-            pair = self.choose(total) if player == 1 and not (ordi and chosen) else None
+            # One choice a turn, so that player 1 cannot close all nine before the others play.
+            pair = self.choose(total) if player == 1 and not chosen else None
             if not pair:
                 self.press("button", "Suivant")
                 continue

@@ -38,23 +38,8 @@ class Offline(unittest.TestCase):
         browser.network(self.driver, online)
 
     def kept(self, after=None):
-        """Until the worker controls the page and keeps the whole build, in one cache (not
-        `after`'s); the caches."""
-        files = make_worker.page_files(self.site) + ["version.json"]
-
-        def whole():
-            if not browser.controlled(self.driver):
-                return None
-            c = self.caches()
-            if not isinstance(c, dict):
-                return None
-            c = {name: kept for name, kept in c.items() if name.startswith("vantelo-")}
-            ok = len(c) == 1 and sorted(*c.values()) == sorted(files) and c != after
-            return c if ok else None
-
-        # The old build goes once no page can still want it: up to the worker's 10 s of grace for
-        # a page that was loading, after the new worker took over.
-        got = browser.wait_until(whole, 40)
+        """The build kept whole by the worker (see browser.kept_whole)."""
+        got = browser.kept_whole(self.driver, make_worker.page_files(self.site) + ["version.json"], after)
         self.assertTrue(got, self.caches())
         return got
 

@@ -28,23 +28,8 @@ class OfflineInWebKit(unittest.TestCase):
         shutil.rmtree(cls.site, ignore_errors=True)
 
     def kept(self, after=None):
-        """Until the worker controls the page and keeps the whole build, in one cache (not
-        `after`'s); the caches."""
-        files = sorted(make_worker.page_files(self.site) + ["version.json"])
-
-        def whole():
-            if not browser.controlled(self.driver):
-                return None
-            c = browser.kept(self.driver)
-            if not isinstance(c, dict):
-                return None
-            c = {name: kept for name, kept in c.items() if name.startswith("vantelo-")}
-            ok = len(c) == 1 and sorted(*c.values()) == files and c != after
-            return c if ok else None
-
-        # The old build goes once no page can still want it: up to the worker's 10 s of grace for
-        # a page that was loading, after the new worker took over.
-        got = browser.wait_until(whole, 40)
+        """The build kept whole by the worker (see browser.kept_whole)."""
+        got = browser.kept_whole(self.driver, make_worker.page_files(self.site) + ["version.json"], after)
         self.assertTrue(got, browser.kept(self.driver))
         return got
 

@@ -108,6 +108,25 @@ def kept(driver):
     return driver.execute_async_script(_KEPT)
 
 
+def kept_whole(driver, files, after=None, timeout=40.0):
+    """Once the worker controls the page and keeps a build of `files` whole in a cache of its
+    own, the only one or one that `after` (the caches before a new build) did not have, that
+    cache as {name: {path: size}}; None when it did not come. The old build may stay a while
+    beside the new one, for a page that ran it and may come back."""
+    files = sorted(files)
+
+    def whole():
+        if not controlled(driver):
+            return None
+        c = kept(driver)
+        if not isinstance(c, dict):
+            return None
+        c = {name: k for name, k in c.items() if name.startswith("vantelo-") and (after is None or name not in after)}
+        return c if len(c) == 1 and sorted(*c.values()) == files else None
+
+    return wait_until(whole, timeout)
+
+
 def wait_until(predicate, timeout=20.0, step=0.02):
     """predicate()'s first true value, or None after `timeout` seconds."""
     end = time.monotonic() + timeout

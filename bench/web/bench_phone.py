@@ -19,7 +19,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
 sys.path.insert(0, str(ROOT / "bench" / "web"))
-from bench_web import Meter  # noqa: E402
+from bench_web import Meter, count_rolls  # noqa: E402
 from machine import machine_line  # noqa: E402
 from pagetest import board, browser, player  # noqa: E402
 
@@ -157,19 +157,10 @@ def roll(driver, page, base, rolls, cpu, idle):
         time.sleep(1)
         with Meter(page, driver.service.process.pid) as idle_meter:
             time.sleep(idle)
-    page.click(30, board.PLAYERS_ROW)  # "2 joueurs"
-    page.wait(lambda s: s.at(27, board.PLAYERS_ROW) == "•", 10, "2 joueurs")
+    page.click(*board.option(2))  # "2 joueurs"
+    page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
     driver.execute_script(SPY)
-    driver.execute_script("""
-        const row = document.querySelectorAll('#screen .row')[arguments[0]];
-        window.__rolls = 0;
-        let focused = row.textContent.includes('╔');
-        new MutationObserver(() => {
-          const now = row.textContent.includes('╔');
-          if (now && !focused) window.__rolls++;
-          focused = now;
-        }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
-    count = lambda: driver.execute_script("return window.__rolls")
+    count = count_rolls(driver)
     page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
     ends = []
     try:

@@ -26,6 +26,21 @@ new PerformanceObserver(list => { for (const e of list.getEntries()) window.__sh
   .observe({type: 'layout-shift', buffered: true});
 """
 
+def count_rolls(driver):
+    """The number of rolls ended so far, as a function: the page counts them itself (a shutter
+    takes the focus at each end), so that watching costs next to nothing."""
+    driver.execute_script("""
+        const row = document.querySelectorAll('#screen .row')[arguments[0]];
+        window.__rolls = 0;
+        let focused = row.textContent.includes('╔');
+        new MutationObserver(() => {
+          const now = row.textContent.includes('╔');
+          if (now && !focused) window.__rolls++;
+          focused = now;
+        }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
+    return lambda: driver.execute_script("return window.__rolls")
+
+
 def tree_cpu(root):
     """User + system seconds of a process and each of its descendants, from /proc."""
     children, times = {}, {}
@@ -162,18 +177,7 @@ def main():
 
             page.click(*board.option(2))  # "2 joueurs"
             page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
-            # The page counts the ends of rolls itself (a shutter takes the focus), so that
-            # watching it costs next to nothing.
-            driver.execute_script("""
-                const row = document.querySelectorAll('#screen .row')[arguments[0]];
-                window.__rolls = 0;
-                let focused = row.textContent.includes('╔');
-                new MutationObserver(() => {
-                  const now = row.textContent.includes('╔');
-                  if (now && !focused) window.__rolls++;
-                  focused = now;
-                }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
-            rolls = lambda: driver.execute_script("return window.__rolls")
+            rolls = count_rolls(driver)
             with Meter(page, chromium_pid) as rolling:
                 # Two players who end every turn at once.
                 for i in range(args.rolls):

@@ -10,38 +10,14 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from pagetest import board, browser, player
+from pagetest import browser, offline, player
 
-make_worker = browser.build_tool("make_worker")  # what the build runs
-
-TEMPLATE = browser.WEB / "page" / "sw.js.in"
+make_worker, TEMPLATE = offline.make_worker, offline.TEMPLATE
 
 
-class Offline(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not (browser.SITE / "sw.js").exists():
-            raise unittest.SkipTest(f"no browser build in {browser.SITE} (scripts/test builds it)")
-        cls.site = Path(tempfile.mkdtemp(prefix="vantelo-site-"))
-        shutil.copytree(browser.SITE, cls.site, dirs_exist_ok=True)
-        cls.driver = browser.chromium()
-
-    @classmethod
-    def tearDownClass(cls):
-        browser.quit(cls.driver)
-        shutil.rmtree(cls.site, ignore_errors=True)
-
-    def caches(self):
-        return browser.kept(self.driver)
-
+class Offline(offline.SiteCopyTest):
     def network(self, online):
         browser.network(self.driver, online)
-
-    def kept(self, after=None):
-        """The build kept whole by the worker (see browser.kept_whole)."""
-        got = browser.kept_whole(self.driver, make_worker.page_files(self.site) + ["version.json"], after)
-        self.assertTrue(got, self.caches())
-        return got
 
     def fetched(self):
         """What the page fetched to play, as the browser tells it, with the manifest Chromium
@@ -55,14 +31,6 @@ class Offline(unittest.TestCase):
         # The preloaded program is the one the loader takes, not a second download.
         self.assertEqual(names.count("vantelo.wasm"), 1, names)
         return set(names)
-
-    def plays_a_roll(self, page):
-        """A reload, as a player does, plays a roll."""
-        self.driver.refresh()
-        page.wait(board.window_up, 20, "the window")
-        page.click(board.NEXT_X, board.BUTTONS_MID)  # "Commencer"
-        s = page.wait_roll_over()
-        self.assertTrue(2 <= board.pips(s, 0) + board.pips(s, 1) <= 12, s.dump())
 
     def test_plays_offline_and_takes_a_new_build(self):
         server = browser.Server(self.site)

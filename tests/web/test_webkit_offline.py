@@ -2,44 +2,16 @@
 next load: Safari's service worker and caches, as a phone keeps the game. Without DevTools
 the network cannot be cut, so the server goes away instead (test_offline does both in
 Chromium)."""
-import shutil
-import tempfile
 import unittest
-from pathlib import Path
 
-from pagetest import board, browser, webkit
+from pagetest import browser, offline, webkit
 
-make_worker = browser.build_tool("make_worker")  # what the build runs
-TEMPLATE = browser.WEB / "page" / "sw.js.in"
+make_worker, TEMPLATE = offline.make_worker, offline.TEMPLATE
 
 
-class OfflineInWebKit(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not (browser.SITE / "sw.js").exists():
-            raise unittest.SkipTest(f"no browser build in {browser.SITE} (scripts/test builds it)")
-        cls.site = Path(tempfile.mkdtemp(prefix="vantelo-site-"))
-        shutil.copytree(browser.SITE, cls.site, dirs_exist_ok=True)
-        cls.driver = webkit.webkit()
-
-    @classmethod
-    def tearDownClass(cls):
-        webkit.quit(cls.driver)
-        shutil.rmtree(cls.site, ignore_errors=True)
-
-    def kept(self, after=None):
-        """The build kept whole by the worker (see browser.kept_whole)."""
-        got = browser.kept_whole(self.driver, make_worker.page_files(self.site) + ["version.json"], after)
-        self.assertTrue(got, browser.kept(self.driver))
-        return got
-
-    def plays_a_roll(self, page):
-        """A reload, as a player does, plays a roll."""
-        self.driver.refresh()
-        page.wait(board.window_up, 20, "the window")
-        page.click(board.NEXT_X, board.BUTTONS_MID)  # "Commencer"
-        s = page.wait_roll_over()
-        self.assertTrue(2 <= board.pips(s, 0) + board.pips(s, 1) <= 12, s.dump())
+class OfflineInWebKit(offline.SiteCopyTest):
+    start = staticmethod(webkit.webkit)
+    stop = staticmethod(webkit.quit)
 
     def test_plays_without_its_server_and_takes_a_new_build(self):
         server = browser.Server(self.site)

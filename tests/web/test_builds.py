@@ -15,17 +15,17 @@ make_worker = browser.build_tool("make_worker")  # what the build runs
 TEMPLATE = browser.WEB / "page" / "sw.js.in"
 NEXT = browser.SITE.parent / "site-next"
 
-# Which build the page runs: page.js says its letter; only the second program's glue has
+# Which build the page runs: its scripts say its letter; only the second program's glue has
 # the stack check.
 WHICH = """return [window.vanteloBuild || null, typeof stackCheckInit === 'function']"""
 OFFLINE_LINE = "hors ligne"
 
 
 def marked_copy(site, letter):
-    """The build in a folder of its own, its page.js saying `letter`."""
+    """The build in a folder of its own, its scripts saying `letter`."""
     folder = Path(tempfile.mkdtemp(prefix=f"vantelo-build-{letter}-"))
     shutil.copytree(site, folder, dirs_exist_ok=True)
-    with open(folder / "page.js", "a", encoding="utf-8") as f:
+    with open(folder / browser.PAGE_JS, "a", encoding="utf-8") as f:
         f.write(f"\nwindow.vanteloBuild = '{letter}';\n")
     make_worker.write(folder, TEMPLATE)
     return folder

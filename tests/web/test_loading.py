@@ -1,7 +1,8 @@
 """A first visit over a bad network, as the project's server shows it: while the page loads
-a line says so, and is replaced by the screen; a file of the page that fails or never
-answers is named in the page's message, within the page's time limit; with JavaScript off,
-the page's message about it stands alone."""
+a line says so, and is replaced by the screen; the page asks for every file it needs at once;
+a file of the page that fails or never answers is named in the page's message, within the
+page's time limit; with JavaScript off, the page's message about it stands alone."""
+import threading
 import unittest
 
 from pagetest import board, browser, faults, player
@@ -33,8 +34,9 @@ class Loading(unittest.TestCase):
         return player.Page(self.driver, base)
 
     def test_a_file_that_fails_is_named(self):
-        cases = [("page.js", "status", 500), ("vantelo.js", "status", 404), ("vantelo.wasm", "status", 404),
-                 ("vantelo.js", "hang", None), ("vantelo.wasm", "hang", None), ("vantelo.css", "hang", None)]
+        cases = [(browser.PAGE_JS, "status", 500), ("vantelo.js", "status", 404), ("vantelo.wasm", "status", 404),
+                 ("vantelo.js", "hang", None), ("vantelo.wasm", "hang", None), ("vantelo.css", "hang", None),
+                 ("vantelo.css", "status", 404)]
         for name, kind, arg in cases:
             server = faults.FaultyServer(browser.SITE)
             server.fault(name, kind, arg)
@@ -51,6 +53,23 @@ class Loading(unittest.TestCase):
                     self.assertIsNone(self.driver.execute_script(LOADING_LINE))
             finally:
                 server.down()
+
+    def test_the_page_asks_for_its_files_before_the_loader_has_come(self):
+        # The parser stops at loader.js: what it asks for only after it costs a phone a round trip.
+        server = faults.FaultyServer(browser.SITE)
+        server.fault("loader.js", "hang")
+        wanted = {browser.PAGE_JS, "vantelo.js", "vantelo.wasm", "dejavu-sans-mono.woff2"}
+        base = server.up()
+        # The driver's navigation returns once the page has loaded, after the hang.
+        going = threading.Thread(target=self.driver.execute_cdp_cmd, args=("Page.navigate", {"url": base}))
+        try:
+            going.start()
+            asked = browser.wait_until(lambda: wanted <= set(server.requests), 10)
+            self.assertTrue(asked, server.requests)
+            self.assertIn("loader.js", server.requests)
+        finally:
+            server.down()
+            going.join()
 
     def test_a_line_says_it_loads_until_the_screen_shows(self):
         server = faults.FaultyServer(browser.SITE)

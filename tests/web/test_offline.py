@@ -49,7 +49,7 @@ class Offline(offline.SiteCopyTest):
 
             # A rebuild with one file changed, and the network back: the first load shows it.
             self.network(online=True)
-            with open(self.site / "page.js", "a", encoding="utf-8") as f:
+            with open(self.site / browser.PAGE_JS, "a", encoding="utf-8") as f:
                 f.write("\nwindow.vanteloNext = 'the next build';\n")
             make_worker.write(self.site, TEMPLATE)
             server.up()

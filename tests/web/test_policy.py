@@ -39,7 +39,7 @@ class Policy(case.PageTest):
                 for (const r of performance.getEntriesByType('resource'))
                   out[new URL(r.name).pathname.slice(1)] = [r.encodedBodySize, r.decodedBodySize];
                 return out;""")
-            for name in ("vantelo.wasm", "vantelo.js", "page.js", "vantelo.css"):
+            for name in ("vantelo.wasm", "vantelo.js", browser.PAGE_JS, "vantelo.css"):
                 with self.subTest(compressed=name):
                     wire, whole = sizes[name]
                     self.assertLess(wire, whole / 2, sizes)

@@ -25,7 +25,7 @@ class OfflineInWebKit(offline.SiteCopyTest):
 
             # A rebuild with one file changed: the first load with the server back shows it,
             # and the new worker keeps it in a cache of its own, the old one dropped.
-            with open(self.site / "page.js", "a", encoding="utf-8") as f:
+            with open(self.site / browser.PAGE_JS, "a", encoding="utf-8") as f:
                 f.write("\nwindow.vanteloNext = 'the next build';\n")
             make_worker.write(self.site, TEMPLATE)
             server.up()

@@ -18,6 +18,9 @@ WEB = ROOT / "src" / "platform" / "web"
 # The built site, where scripts/web --build puts it.
 SITE = Path(os.environ.get("VANTELO_SITE", ROOT / "build" / "web" / "site"))
 
+# The file the build joins the page's scripts of page/ into, page.js's code among them.
+PAGE_JS = "vantelo-page.js"
+
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 

@@ -1,7 +1,7 @@
-// The program's loading. The first of the page's scripts, before its stylesheet, so that it
-// sees every file of the page come or fail: a file that fails is named in the page, and so is
-// one that has not come when nothing has moved for a while; the page fetches vantelo.wasm
-// itself, to say so when it cannot. A line says the page loads until the screen shows.
+// The program's loading. The first of the page's scripts to run, before its stylesheet, so
+// that it sees every file of the page come or fail: a file that fails is named in the page,
+// and so is one that has not come when nothing has moved for a while; the page fetches
+// vantelo.wasm itself, to say so when it cannot. A line says the page loads until the screen shows.
 // Whatever stops the program unseen, its loading included, is said in the page.
 'use strict';
 
@@ -69,11 +69,13 @@ var VanteloLoader = (function () {
     return el !== self_ && (el.tagName === 'SCRIPT' && !!el.src || el.tagName === 'LINK' && el.rel === 'stylesheet');
   }
 
-  // What the page still waits for, in the page's order: a stylesheet or script that has
-  // neither come nor failed (the program's own script once it runs no more counts), then
-  // the program.
+  // What the page still waits for: a stylesheet or script that has neither come nor failed,
+  // stylesheets first (one that has not come holds the scripts, which tell only once they
+  // run), each in the page's order (the program's own script once it runs no more counts),
+  // then the program.
   function awaited() {
-    var els = document.querySelectorAll('script[src], link[rel=stylesheet]');
+    var els = Array.prototype.slice.call(document.querySelectorAll('link[rel=stylesheet]'))
+      .concat(Array.prototype.slice.call(document.querySelectorAll('script[src]')));
     for (var i = 0; i < els.length; ++i) {
       var el = els[i];
       if (!watched(el) || settled.has(el)) continue;

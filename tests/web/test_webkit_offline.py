@@ -7,6 +7,7 @@ import unittest
 from pagetest import browser, offline, webkit
 
 make_worker, TEMPLATE = offline.make_worker, offline.TEMPLATE
+NEXT_STYLE = "return getComputedStyle(document.documentElement).getPropertyValue('--vantelo-next').trim()"
 
 
 class OfflineInWebKit(offline.SiteCopyTest):
@@ -23,14 +24,18 @@ class OfflineInWebKit(offline.SiteCopyTest):
             self.plays_a_roll(page)
             self.assertIsNone(self.driver.execute_script("return window.vanteloNext || null"))
 
-            # A rebuild with one file changed: the first load with the server back shows it,
-            # and the new worker keeps it in a cache of its own, the old one dropped.
+            # A rebuild with a script and the stylesheet changed: the first load with the server
+            # back shows both (WebKit answers a script's or a stylesheet's preload with the copy
+            # it had), and the new worker keeps them in a cache of its own, the old one dropped.
             with open(self.site / browser.PAGE_JS, "a", encoding="utf-8") as f:
                 f.write("\nwindow.vanteloNext = 'the next build';\n")
+            with open(self.site / "vantelo.css", "a", encoding="utf-8") as f:
+                f.write("\n:root { --vantelo-next: 1; }\n")
             make_worker.write(self.site, TEMPLATE)
             server.up()
             page.open()
             self.assertEqual(self.driver.execute_script("return window.vanteloNext"), "the next build")
+            self.assertEqual(self.driver.execute_script(NEXT_STYLE), "1")
             self.kept(after=first)
 
             server.down()

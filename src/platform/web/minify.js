@@ -1,10 +1,12 @@
 // The site's JavaScript minified with terser (Debian's node-terser), compressed and its
-// names mangled:
+// names mangled, and its page without comments:
 //   node minify.js FILE                 the program's glue, in place: every name but those
 //                                       the page shares with it
 //   node minify.js --page OUT FILE...   the page's own scripts joined in their order into
 //                                       OUT: their top-level names are how the files and the
 //                                       glue reach each other, and stay
+//   node minify.js --html OUT FILE      the page's HTML without its comments (it has no
+//                                       inline script or style where one could hide)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -44,7 +46,17 @@ function page(out, files) {
   });
 }
 
+function html(out, file) {
+  const text = fs.readFileSync(file, 'utf8').replace(/[ \t]*<!--[\s\S]*?-->[ \t]*\n?/g, '');
+  if (/<!--|-->/.test(text)) throw new Error(`minify.js: a comment of ${file} is left open`);
+  const temp = out + '.part';
+  fs.writeFileSync(temp, text);
+  fs.renameSync(temp, out);
+  return Promise.resolve();
+}
+
 const args = process.argv.slice(2);
 if (args[0] === '--page' && args.length >= 3) page(args[1], args.slice(2)).catch(fail);
+else if (args[0] === '--html' && args.length === 3) html(args[1], args[2]).catch(fail);
 else if (args.length === 1) glue(args[0]).catch(fail);
-else fail('usage: node minify.js FILE | node minify.js --page OUT FILE...');
+else fail('usage: node minify.js FILE | --page OUT FILE... | --html OUT FILE');

@@ -14,7 +14,6 @@ var VanteloA11y = (function () {
   var said = document.getElementById('said');
   var nodes = [], focus = -1, modal = -1;
   var elements = {};  // node id -> element
-  var shape = '';     // the ids, roles and parents the elements were laid out for
 
   // The layer covers the screen exactly, whatever fit.js makes of it.
   function cover() {
@@ -138,6 +137,7 @@ var VanteloA11y = (function () {
       g = elements[id] = document.createElement('div');
       g.setAttribute('role', 'radiogroup');
       g.setAttribute('aria-label', 'Mode de jeu');
+      g.vanteloGroup = true;
     }
     return g;
   }
@@ -155,9 +155,27 @@ var VanteloA11y = (function () {
   var children = [];  // by node: how many nodes it holds
   var boxes = [];     // by node: the box its element's place is measured in (its parent's, or its group's)
 
-  // Every element in its place in the tree, made anew where the nodes' ids, roles or parents
-  // changed.
+  var placing = 0;  // the rebuild under way: each parent keeps the last element placed in it
+
+  function isNodeElement(x) {
+    return !!x && (x.vanteloRole !== undefined || x.vanteloGroup === true);
+  }
+
+  // `el` as the next of the nodes' elements in `parentEl`, after its own texts; moved only
+  // when it is not there already: a moved element is laid out anew, and loses the focus.
+  function put(parentEl, el) {
+    var last = parentEl.vanteloPlacing === placing ? parentEl.vanteloLast : null;
+    parentEl.vanteloPlacing = placing;
+    parentEl.vanteloLast = el;
+    if (el.parentNode === parentEl && (last ? el.previousSibling === last : !isNodeElement(el.previousSibling))) return;
+    var before = last ? last.nextSibling : parentEl.firstChild;
+    while (!last && before && !isNodeElement(before)) before = before.nextSibling;
+    parentEl.insertBefore(el, before);
+  }
+
+  // Every element in its place in the tree, made anew where the nodes' ids or roles changed.
   function rebuild() {
+    ++placing;
     children = nodes.map(function () { return 0; });
     nodes.forEach(function (n) { if (n.parent >= 0) children[n.parent]++; });
     var groups = {};
@@ -165,32 +183,38 @@ var VanteloA11y = (function () {
       if (n.role === R.Option && n.parent >= 0)
         groups[n.parent] = groups[n.parent] ? union(groups[n.parent], rectOf(n)) : rectOf(n);
     });
+    // What is gone goes first, so that what stays is not moved around it.
     var keep = {};
-    boxes = [];
-    nodes.forEach(function (n, i) {
-      var el = elements[n.id];
-      if (!el || el.vanteloRole !== n.role) el = elements[n.id] = make(n);
+    nodes.forEach(function (n) {
       keep[n.id] = true;
-      var parentEl = n.parent >= 0 ? elements[nodes[n.parent].id] : layer;
-      var box = n.parent >= 0 ? rectOf(nodes[n.parent]) : WHOLE;
-      if (n.role === R.Option && n.parent >= 0) {
-        var g = groupOf(n.parent), gbox = groups[n.parent];
-        keep['group:' + n.parent] = true;
-        place(g, gbox, box);
-        if (g.parentNode !== parentEl || g.vanteloPlaced !== shape) parentEl.appendChild(g);
-        g.vanteloPlaced = shape;
-        parentEl = g;
-        box = gbox;
-      }
-      boxes[i] = box;
-      update(el, n, box, children[i] > 0);
-      parentEl.appendChild(el);
+      if (n.role === R.Option && n.parent >= 0) keep['group:' + n.parent] = true;
     });
     for (var id in elements) {
       if (keep[id]) continue;
       if (elements[id].parentNode) elements[id].parentNode.removeChild(elements[id]);
       delete elements[id];
     }
+    boxes = [];
+    nodes.forEach(function (n, i) {
+      var el = elements[n.id];
+      if (!el || el.vanteloRole !== n.role) {
+        if (el && el.parentNode) el.parentNode.removeChild(el);
+        el = elements[n.id] = make(n);
+      }
+      var parentEl = n.parent >= 0 ? elements[nodes[n.parent].id] : layer;
+      var box = n.parent >= 0 ? rectOf(nodes[n.parent]) : WHOLE;
+      if (n.role === R.Option && n.parent >= 0) {
+        var g = groupOf(n.parent), gbox = groups[n.parent];
+        place(g, gbox, box);
+        if (g.vanteloPut !== placing) put(parentEl, g);
+        g.vanteloPut = placing;
+        parentEl = g;
+        box = gbox;
+      }
+      boxes[i] = box;
+      update(el, n, box, children[i] > 0);
+      put(parentEl, el);
+    });
   }
 
   // While a box or the menu is open the window does not answer: only it is there to read.
@@ -233,7 +257,6 @@ var VanteloA11y = (function () {
     focus = d.focus;
     modal = d.modal;
     if (reshaped) {
-      shape = nodes.map(function (n) { return n.id + '/' + n.role + '/' + n.parent; }).join('|');
       rebuild();
     } else {
       changed.forEach(function (i) { update(elements[nodes[i].id], nodes[i], boxes[i], children[i] > 0); });

@@ -177,16 +177,18 @@ void WebBackend::describe(const Description& what) {
     if (focusSent_ == what.focus && modalSent_ == what.modal && sent_ == what.nodes) return;
     std::string json = "{\"count\":" + std::to_string(what.nodes.size()) + ",\"focus\":" + std::to_string(what.focus) +
                        ",\"modal\":" + std::to_string(what.modal) + ",\"nodes\":{";
+    const std::size_t known = std::min(sent_.size(), what.nodes.size());
+    sent_.resize(what.nodes.size());
     bool first = true;
     for (std::size_t i = 0; i < what.nodes.size(); ++i) {
-        if (i < sent_.size() && sent_[i] == what.nodes[i]) continue;
+        if (i < known && sent_[i] == what.nodes[i]) continue;
         if (!first) json += ',';
         first = false;
         json += '"' + std::to_string(i) + "\":" + nodeJson(what.nodes[i]);
+        sent_[i] = what.nodes[i];
     }
     json += "}}";
     vt_describe(json.c_str());
-    sent_.assign(what.nodes.begin(), what.nodes.end());
     focusSent_ = what.focus;
     modalSent_ = what.modal;
 }

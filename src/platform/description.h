@@ -60,6 +60,8 @@ struct Description {
         bool focused = false;
         Rect rect;        // its cells on the 80 x 25 screen
         int parent = -1;  // index in `nodes` of what holds it (0 for the window); -1 for the window, a dialog, the menu
+
+        bool operator==(const Node&) const = default;
     };
 
     // Drawing order: the window first (while it is shown), a parent before its children, what is

@@ -105,18 +105,6 @@ std::string nodeJson(const Description::Node& n) {
     return out;
 }
 
-bool same(const Description::Node& a, const Description::Node& b) {
-    return a.role == b.role && a.id == b.id && a.name == b.name && a.text == b.text && a.accessKey == b.accessKey &&
-           a.enabled == b.enabled && a.selected == b.selected && a.focused == b.focused && a.rect == b.rect &&
-           a.parent == b.parent;
-}
-
-bool same(const Description& a, const Description& b) {
-    return a.focus == b.focus && a.modal == b.modal && a.nodes.size() == b.nodes.size() &&
-           std::equal(a.nodes.begin(), a.nodes.end(), b.nodes.begin(),
-                      [](const Description::Node& x, const Description::Node& y) { return same(x, y); });
-}
-
 }  // namespace
 
 WebBackend::WebBackend() {
@@ -183,24 +171,26 @@ void WebBackend::tone(double frequencyHz, int64_t durationNs) { vt_tone(frequenc
 namespace platform {
 
 // The page keeps the nodes it was given: it gets how many there are now and only those that
-// changed, and nothing at all for the same description again (a roll repeats it some forty times).
+// changed, and nothing at all for the same description again (a roll repeats it some forty
+// times, and the clock's label changes alone once a second).
 void WebBackend::describe(const Description& what) {
-    if (described_ && same(*described_, what)) return;
+    if (focusSent_ == what.focus && modalSent_ == what.modal && sent_ == what.nodes) return;
     std::string json = "{\"count\":" + std::to_string(what.nodes.size()) + ",\"focus\":" + std::to_string(what.focus) +
                        ",\"modal\":" + std::to_string(what.modal) + ",\"nodes\":{";
-    nodesSent_.resize(what.nodes.size());
+    const std::size_t known = std::min(sent_.size(), what.nodes.size());
+    sent_.resize(what.nodes.size());
     bool first = true;
     for (std::size_t i = 0; i < what.nodes.size(); ++i) {
-        std::string node = nodeJson(what.nodes[i]);
-        if (node == nodesSent_[i]) continue;
+        if (i < known && sent_[i] == what.nodes[i]) continue;
         if (!first) json += ',';
         first = false;
-        json += '"' + std::to_string(i) + "\":" + node;
-        nodesSent_[i] = std::move(node);
+        json += '"' + std::to_string(i) + "\":" + nodeJson(what.nodes[i]);
+        sent_[i] = what.nodes[i];
     }
     json += "}}";
     vt_describe(json.c_str());
-    described_ = what;
+    focusSent_ = what.focus;
+    modalSent_ = what.modal;
 }
 
 void WebBackend::announce(const Text& sentence, Spoken kind) { vt_say(toUtf8(sentence).c_str(), int(kind)); }

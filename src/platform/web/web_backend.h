@@ -32,8 +32,9 @@ public:
 private:
     std::array<std::string, 256> glyphs_;  // UTF-8 of each byte's glyph
     std::optional<Screen> shown_;
-    std::optional<Description> described_;
-    std::vector<std::string> nodesSent_;  // each node as the page last got it
+    // The description as the page last got it.
+    std::vector<Description::Node> sent_;
+    int focusSent_ = -1, modalSent_ = -1;
 };
 
 }  // namespace platform

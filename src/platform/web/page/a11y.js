@@ -14,7 +14,6 @@ var VanteloA11y = (function () {
   var said = document.getElementById('said');
   var nodes = [], focus = -1, modal = -1;
   var elements = {};  // node id -> element
-  var shape = '';     // the ids, roles and parents the elements were laid out for
 
   // The layer covers the screen exactly, whatever fit.js makes of it.
   function cover() {
@@ -63,48 +62,70 @@ var VanteloA11y = (function () {
     return el;
   }
 
+  // The DOM is written only where a value differs from what the element was last given:
+  // a label's text changes alone once a second, a die's at each face of a roll.
+  function attr(el, name, value) {
+    var had = el.vanteloAttrs || (el.vanteloAttrs = {});
+    if (had[name] === value) return;
+    had[name] = value;
+    if (value === null) el.removeAttribute(name);
+    else el.setAttribute(name, value);
+  }
+
   function flag(el, name, on, value) {
-    if (on) el.setAttribute(name, value || 'true');
-    else el.removeAttribute(name);
+    attr(el, name, on ? value || 'true' : null);
+  }
+
+  function place(el, rect, box) {
+    var at = (rect.x - box.x) / box.w * 100 + '%,' + (rect.y - box.y) / box.h * 100 + '%,' +
+             rect.w / box.w * 100 + '%,' + rect.h / box.h * 100 + '%';
+    if (el.vanteloAt === at) return;
+    el.vanteloAt = at;
+    var s = el.style, p = at.split(',');
+    s.left = p[0];
+    s.top = p[1];
+    s.width = p[2];
+    s.height = p[3];
+  }
+
+  // The same text node, rewritten: a new one would be laid out anew.
+  function setText(el, text) {
+    if (!el.firstChild) el.appendChild(document.createTextNode(text));
+    else if (el.firstChild.data !== text) el.firstChild.data = text;
   }
 
   // A frame with nothing left inside is one thing its name tells, read as text; a label too.
   function update(el, n, box, hasChildren) {
     el.vanteloNode = n;
-    el.id = 'a11y-' + n.id.replace(/\W/g, '_');
-    var s = el.style;
-    s.left = (n.x - box.x) / box.w * 100 + '%';
-    s.top = (n.y - box.y) / box.h * 100 + '%';
-    s.width = n.w / box.w * 100 + '%';
-    s.height = n.h / box.h * 100 + '%';
+    var id = 'a11y-' + n.id.replace(/\W/g, '_');
+    if (el.id !== id) el.id = id;
+    place(el, n, box);
     var asText = n.role === R.Label || (n.role === R.Frame && !hasChildren);
     if (asText) {
-      el.removeAttribute('role');
-      el.removeAttribute('aria-label');
+      attr(el, 'role', null);
+      attr(el, 'aria-label', null);
       if (!el.vanteloSaid) {
         el.vanteloSaid = document.createElement('span');
         el.vanteloSaid.className = 'sr';
         el.appendChild(el.vanteloSaid);
       }
-      if (el.vanteloSaid.textContent !== n.name) el.vanteloSaid.textContent = n.name;
+      setText(el.vanteloSaid, n.name);
     } else {
-      if (n.role === R.Frame) el.setAttribute('role', 'group');
-      if (n.name) el.setAttribute('aria-label', n.name);
-      else el.removeAttribute('aria-label');
+      if (n.role === R.Frame) attr(el, 'role', 'group');
+      attr(el, 'aria-label', n.name ? n.name : null);
     }
     if (el.vanteloText) {
-      el.vanteloText.textContent = n.text;
+      setText(el.vanteloText, n.text);
       // A box without a title is named by its message.
-      if (!n.name) el.setAttribute('aria-labelledby', el.vanteloText.id);
-      else el.removeAttribute('aria-labelledby');
+      attr(el, 'aria-labelledby', n.name ? null : el.vanteloText.id);
     }
     var acts = n.role === R.Button || n.role === R.Option || n.role === R.MenuItem;
     if (acts) {
       flag(el, 'aria-disabled', !n.enabled);
       flag(el, 'aria-keyshortcuts', !!n.accessKey, 'Alt+' + n.accessKey.toUpperCase());
-      el.classList.toggle('off', !n.enabled);
+      if (el.vanteloOff !== !n.enabled) el.classList.toggle('off', (el.vanteloOff = !n.enabled));
     }
-    if (n.role === R.Option) el.setAttribute('aria-checked', n.selected ? 'true' : 'false');
+    if (n.role === R.Option) attr(el, 'aria-checked', n.selected ? 'true' : 'false');
     if (n.role === R.Button) flag(el, 'aria-pressed', n.selected);
   }
 
@@ -116,6 +137,7 @@ var VanteloA11y = (function () {
       g = elements[id] = document.createElement('div');
       g.setAttribute('role', 'radiogroup');
       g.setAttribute('aria-label', 'Mode de jeu');
+      g.vanteloGroup = true;
     }
     return g;
   }
@@ -129,72 +151,120 @@ var VanteloA11y = (function () {
     return {x: x, y: y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y};
   }
 
-  // Every element in its place in the tree, made anew only where the nodes' ids, roles or
-  // parents changed; otherwise only the nodes that changed are touched.
-  function layout(changed) {
-    var now = nodes.map(function (n) { return n.id + '/' + n.role + '/' + n.parent; }).join('|');
-    var rebuild = now !== shape;
-    shape = now;
-    var children = nodes.map(function () { return 0; });
+  var WHOLE = {x: 0, y: 0, w: WIDTH, h: HEIGHT};
+  var children = [];  // by node: how many nodes it holds
+  var boxes = [];     // by node: the box its element's place is measured in (its parent's, or its group's)
+
+  var placing = 0;  // the rebuild under way: each parent keeps the last element placed in it
+
+  function isNodeElement(x) {
+    return !!x && (x.vanteloRole !== undefined || x.vanteloGroup === true);
+  }
+
+  // `el` as the next of the nodes' elements in `parentEl`, after its own texts; moved only
+  // when it is not there already: a moved element is laid out anew, and loses the focus.
+  function put(parentEl, el) {
+    var last = parentEl.vanteloPlacing === placing ? parentEl.vanteloLast : null;
+    parentEl.vanteloPlacing = placing;
+    parentEl.vanteloLast = el;
+    if (el.parentNode === parentEl && (last ? el.previousSibling === last : !isNodeElement(el.previousSibling))) return;
+    var before = last ? last.nextSibling : parentEl.firstChild;
+    while (!last && before && !isNodeElement(before)) before = before.nextSibling;
+    parentEl.insertBefore(el, before);
+  }
+
+  // Every element in its place in the tree, made anew where the nodes' ids or roles changed.
+  function rebuild() {
+    ++placing;
+    children = nodes.map(function () { return 0; });
     nodes.forEach(function (n) { if (n.parent >= 0) children[n.parent]++; });
-    var boxes = [], groups = {};
-    var whole = {x: 0, y: 0, w: WIDTH, h: HEIGHT};
-    nodes.forEach(function (n, i) {
+    var groups = {};
+    nodes.forEach(function (n) {
       if (n.role === R.Option && n.parent >= 0)
         groups[n.parent] = groups[n.parent] ? union(groups[n.parent], rectOf(n)) : rectOf(n);
     });
+    // What is gone goes first, so that what stays is not moved around it.
     var keep = {};
+    nodes.forEach(function (n) {
+      keep[n.id] = true;
+      if (n.role === R.Option && n.parent >= 0) keep['group:' + n.parent] = true;
+    });
+    for (var id in elements) {
+      if (keep[id]) continue;
+      if (elements[id].parentNode) elements[id].parentNode.removeChild(elements[id]);
+      delete elements[id];
+    }
+    boxes = [];
     nodes.forEach(function (n, i) {
       var el = elements[n.id];
-      if (!el || el.vanteloRole !== n.role) el = elements[n.id] = make(n);
-      keep[n.id] = true;
+      if (!el || el.vanteloRole !== n.role) {
+        if (el && el.parentNode) el.parentNode.removeChild(el);
+        el = elements[n.id] = make(n);
+      }
       var parentEl = n.parent >= 0 ? elements[nodes[n.parent].id] : layer;
-      var box = n.parent >= 0 ? boxes[n.parent] : whole;
+      var box = n.parent >= 0 ? rectOf(nodes[n.parent]) : WHOLE;
       if (n.role === R.Option && n.parent >= 0) {
         var g = groupOf(n.parent), gbox = groups[n.parent];
-        keep['group:' + n.parent] = true;
-        if (rebuild) {
-          g.style.left = (gbox.x - box.x) / box.w * 100 + '%';
-          g.style.top = (gbox.y - box.y) / box.h * 100 + '%';
-          g.style.width = gbox.w / box.w * 100 + '%';
-          g.style.height = gbox.h / box.h * 100 + '%';
-          if (g.parentNode !== parentEl || g.vanteloPlaced !== shape) parentEl.appendChild(g);
-          g.vanteloPlaced = shape;
-        }
+        place(g, gbox, box);
+        if (g.vanteloPut !== placing) put(parentEl, g);
+        g.vanteloPut = placing;
         parentEl = g;
         box = gbox;
       }
-      boxes[i] = rectOf(n);
-      if (rebuild || changed[i]) update(el, n, box, children[i] > 0);
-      if (rebuild) parentEl.appendChild(el);
+      boxes[i] = box;
+      update(el, n, box, children[i] > 0);
+      put(parentEl, el);
     });
-    if (rebuild) {
-      for (var id in elements) {
-        if (keep[id]) continue;
-        if (elements[id].parentNode) elements[id].parentNode.removeChild(elements[id]);
-        delete elements[id];
-      }
-    }
-    // While a box or the menu is open the window does not answer: only it is there to read.
+  }
+
+  // While a box or the menu is open the window does not answer: only it is there to read.
+  function hideBehind() {
     nodes.forEach(function (n, i) {
       if (n.parent < 0) flag(elements[n.id], 'aria-hidden', modal >= 0 && i !== modal);
     });
   }
 
   // A description from the program (web_backend.cpp): how many nodes, the focus, the open
-  // box, and only the nodes that changed, by their index.
+  // box, and only the nodes that changed, by their index. It is shown with the picture it
+  // describes (rows.js), so that a frame of a roll lays out and paints once.
+  var pending = null;
+
   function describe(d) {
+    if (!pending) pending = {nodes: {}};
+    pending.count = d.count;
+    pending.focus = d.focus;
+    pending.modal = d.modal;
+    for (var i in d.nodes) pending.nodes[i] = d.nodes[i];
+    VanteloRows.hold();
+  }
+
+  function show() {
+    if (!pending) return;
+    var d = pending;
+    pending = null;
+    var changed = [], reshaped = d.count !== nodes.length;
     nodes.length = d.count;
-    var changed = {};
-    for (var i in d.nodes) {
-      nodes[+i] = d.nodes[i];
-      changed[+i] = true;
+    for (var k in d.nodes) {
+      var i = +k, n = d.nodes[k], was = nodes[i];
+      if (i >= d.count) continue;
+      if (!was || was.id !== n.id || was.role !== n.role || was.parent !== n.parent) reshaped = true;
+      // What a node holds is placed within it: it moves with it.
+      else if (was.x !== n.x || was.y !== n.y || was.w !== n.w || was.h !== n.h) reshaped = true;
+      nodes[i] = n;
+      changed.push(i);
     }
+    var modalWas = modal;
     focus = d.focus;
     modal = d.modal;
-    layout(changed);
+    if (reshaped) {
+      rebuild();
+    } else {
+      changed.forEach(function (i) { update(elements[nodes[i].id], nodes[i], boxes[i], children[i] > 0); });
+    }
+    if (reshaped || modal !== modalWas) hideBehind();
     refocus();
   }
+  VanteloRows.alsoShow(show);
 
   // The live region reads each new sentence once; a box's text is read as it takes the focus.
   function say(text, kind) {

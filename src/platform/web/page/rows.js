@@ -11,6 +11,7 @@ var VanteloRows = (function () {
   var screenEl = document.getElementById('screen');
   var rows = [];
   var waiting = {}, waitingSince = -1;
+  var others = [];  // what else is shown with the rows (a11y.js)
 
   for (var y = 0; y < HEIGHT; ++y) {
     var row = document.createElement('div');
@@ -20,43 +21,48 @@ var VanteloRows = (function () {
     rows.push(row);
   }
 
-  // A run whose attribute and place stay only gets its text rewritten, and only when it
-  // changed.
+  function paint(span, attr) {
+    span.className = 'f' + (attr & 15) + ' b' + (attr >> 4);
+  }
+
+  // The row's spans stay: each run takes the span of the run at its place before, and gets
+  // only what differs (its colours, its width, its text); a die's face that changes
+  // recolours a few of them, and makes and removes none.
   function show(y, text, attrs) {
-    var row = rows[y], runs = [];
+    var row = rows[y], old = row.runs, runs = [];
     for (var x = 0, start = 0; x <= WIDTH; ++x) {
       if (x === WIDTH || attrs[x] !== attrs[start]) {
         runs.push({start: start, end: x, attr: attrs[start]});
         start = x;
       }
     }
-    var old = row.runs, same = old.length === runs.length;
-    for (var i = 0; same && i < runs.length; ++i)
-      same = old[i].start === runs[i].start && old[i].end === runs[i].end && old[i].attr === runs[i].attr;
-    if (same) {
-      for (i = 0; i < runs.length; ++i) {
-        var t = text.slice(runs[i].start, runs[i].end);
-        if (old[i].span.firstChild.data !== t) old[i].span.firstChild.data = t;
+    for (var i = 0; i < runs.length; ++i) {
+      var r = runs[i], was = old[i], t = text.slice(r.start, r.end), cells = r.end - r.start;
+      if (!was) {
+        r.span = document.createElement('span');
+        paint(r.span, r.attr);
+        r.span.style.setProperty('--cells', cells);
+        r.span.appendChild(document.createTextNode(t));
+        row.appendChild(r.span);
+        continue;
       }
-      return;
+      r.span = was.span;
+      if (was.attr !== r.attr) paint(r.span, r.attr);
+      if (was.end - was.start !== cells) r.span.style.setProperty('--cells', cells);
+      if (r.span.firstChild.data !== t) r.span.firstChild.data = t;
     }
-    var spans = document.createDocumentFragment();
-    for (i = 0; i < runs.length; ++i) {
-      var span = document.createElement('span');
-      span.className = 'f' + (runs[i].attr & 15) + ' b' + (runs[i].attr >> 4);
-      span.style.setProperty('--cells', runs[i].end - runs[i].start);
-      span.appendChild(document.createTextNode(text.slice(runs[i].start, runs[i].end)));
-      runs[i].span = span;
-      spans.appendChild(span);
-    }
-    row.textContent = '';
-    row.appendChild(spans);
+    for (; i < old.length; ++i) row.removeChild(old[i].span);
     row.runs = runs;
   }
 
   function later(y, text, attrs) {
-    if (waitingSince < 0) waitingSince = performance.now();
+    hold();
     waiting[y] = [text, attrs.slice()];
+  }
+
+  // Something else of the picture waits to be shown with the rows.
+  function hold() {
+    if (waitingSince < 0) waitingSince = performance.now();
   }
 
   function flush() {
@@ -64,6 +70,7 @@ var VanteloRows = (function () {
     waiting = {};
     waitingSince = -1;
     for (var y in rowsNow) show(+y, rowsNow[y][0], rowsNow[y][1]);
+    for (var i = 0; i < others.length; ++i) others[i]();
   }
 
   // Before the program sleeps `ms`: its picture, unless it is back within a glance.
@@ -71,5 +78,8 @@ var VanteloRows = (function () {
     if (waitingSince >= 0 && (ms < 0 || ms >= GLANCE_MS || performance.now() - waitingSince >= GLANCE_MS)) flush();
   }
 
-  return {width: WIDTH, height: HEIGHT, screen: screenEl, later: later, flush: flush, flushBefore: flushBefore};
+  return {
+    width: WIDTH, height: HEIGHT, screen: screenEl, later: later, hold: hold, flush: flush, flushBefore: flushBefore,
+    alsoShow: function (f) { others.push(f); },
+  };
 })();

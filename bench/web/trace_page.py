@@ -25,12 +25,9 @@ from pathlib import Path
 from wsproto import ConnectionType, WSConnection
 from wsproto.events import AcceptConnection, CloseConnection, Ping, Request, TextMessage
 
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "web"))
-sys.path.insert(0, str(ROOT / "bench" / "web"))
-from bench_web import count_rolls  # noqa: E402
-from machine import machine_line  # noqa: E402
-from pagetest import board, browser, player  # noqa: E402
+from bench_web import count_rolls
+from machine import machine_line
+from pagetest import board, browser, player
 
 KEEP = []  # raw profiles, with --json
 

@@ -16,12 +16,9 @@ import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "web"))
-sys.path.insert(0, str(ROOT / "bench" / "web"))
-from bench_web import Meter, count_rolls  # noqa: E402
-from machine import machine_line  # noqa: E402
-from pagetest import board, browser, player  # noqa: E402
+from bench_web import Meter, count_rolls
+from machine import machine_line
+from pagetest import board, browser, player, touch
 
 SITE = browser.SITE
 SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8, uploadThroughput=750e3 / 8)
@@ -157,7 +154,9 @@ def roll(driver, page, base, rolls, cpu, idle):
         time.sleep(1)
         with Meter(page, driver.service.process.pid) as idle_meter:
             time.sleep(idle)
-    page.click(*board.option(2))  # "2 joueurs"
+    # A finger, as on a phone: a mouse left over the page would be hit-tested again after
+    # every frame, which no phone does.
+    touch.tap(page, *board.option(2))  # "2 joueurs"
     page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
     driver.execute_script(SPY)
     count = count_rolls(driver)

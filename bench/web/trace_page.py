@@ -27,7 +27,7 @@ from wsproto.events import AcceptConnection, CloseConnection, Ping, Request, Tex
 
 from bench_web import count_rolls
 from machine import machine_line
-from pagetest import board, browser, player
+from pagetest import board, browser, player, touch
 
 KEEP = []  # raw profiles, with --json
 
@@ -228,7 +228,9 @@ def measure(driver, cdp, base, args, out, keep):
         stretches.append(("idle",) + traced(cdp, lambda: time.sleep(args.idle), args.profile and page))
         page.cdp("Emulation.setCPUThrottlingRate", rate=1)
     if args.rolls:
-        page.click(*board.option(2))  # "2 joueurs"
+        # A finger, as on a phone: a mouse left over the page would be hit-tested again after
+        # every frame, which no phone does.
+        touch.tap(page, *board.option(2))  # "2 joueurs"
         page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
         count = count_rolls(driver)
         page.cdp("Emulation.setCPUThrottlingRate", rate=args.cpu)

@@ -114,7 +114,7 @@ void Application::announce(const Text& sentence) { backend_.announce(sentence, B
 
 void Application::redrawScreen() {
     machine_.noteWork();
-    if (backend_.wantsDescription()) backend_.describe(describe());
+    if (backend_.wantsDescription()) backend_.describeWith([this] { return describe(); });
     if (!backend_.showsPictures()) return;
     draw();
     backend_.present(screen_);

@@ -4,6 +4,7 @@
 // browser page (web/) and the headless one of the tests (headless/).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/cp850.h"
@@ -37,10 +38,14 @@ public:
     virtual void tone(double frequencyHz, int64_t durationNs) = 0;
 
     // For assistive technology, what the picture shows (description.h): a backend that says
-    // true here gets describe() with every picture, right before the present() of the same
-    // picture, also while the pictures are not shown. The others are never asked to build one.
+    // true here gets describeWith() with every picture, right before the present() of the
+    // same picture, also while the pictures are not shown. The others are never asked to
+    // build one. `build` makes the description of the screen as it is when called: by default
+    // it is built at once and given to describe(); a backend may keep it to build later and
+    // take fewer than one a picture.
     virtual bool wantsDescription() const { return false; }
     virtual void describe(const Description& /*what*/) {}
+    virtual void describeWith(const std::function<Description()>& build) { describe(build()); }
 
     // A short sentence, to be read out politely, that tells what a sighted user has just seen
     // happen: "Joueur 1 : 4 et 5, total 9". It comes as the event happens, before the picture

@@ -6,7 +6,7 @@ import re
 import time
 import unittest
 
-from pagetest import access, browser, case
+from pagetest import access, board, browser, case
 
 ROLL = re.compile(r"Joueur (\d) : (\d) et (\d), total (\d+)")
 # Every sentence the live region is given, kept as it comes (the region keeps only the last few).
@@ -161,6 +161,40 @@ class Blind(case.PageTest):
         self.assertTrue(any(s.startswith("L'ordinateur") or s.startswith("Au tour de l'ordinateur")
                             for s in self.heard()), self.heard())
 
+
+# Each description the page is given and each tone, counted as they come.
+COUNT = """
+window.__told = {descriptions: 0, tones: 0};
+const describe = VanteloPage.describe, tone = VanteloPage.tone;
+VanteloPage.describe = d => { ++__told.descriptions; describe(d); };
+VanteloPage.tone = (hz, ms) => { ++__told.tones; tone(hz, ms); };
+"""
+DIE = re.compile(r"Dé ([12]) : (\d)")
+
+
+class RollTold(case.PageTest):
+    def test_a_roll_is_told_once_its_faces_settle(self):
+        """A reader does not follow a roll's faces: fewer descriptions than the roll has
+        pictures (two a frame, one a die), and once it ends the dice's names are the faces
+        on the screen."""
+        p = self.open()
+        self.page.cdp("Runtime.evaluate", expression=COUNT)
+        p.key("Enter")  # "Commencer": the first roll
+        s = p.wait_roll_over()
+        told = self.driver.execute_script("return __told")
+        frames = told["tones"] // 2  # a tone a die
+        self.assertGreaterEqual(frames, 10, told)
+        self.assertLessEqual(told["descriptions"], frames + 3, told)
+
+        def faces():
+            out = {}
+            for n in access.tree(self.driver):
+                m = DIE.fullmatch(n.name)
+                if m:
+                    out[int(m.group(1))] = int(m.group(2))
+            return out
+        want = {1: board.pips(s, 0), 2: board.pips(s, 1)}
+        self.assertTrue(browser.wait_until(lambda: faces() == want, 5), f"{faces()} for {want}: {s.dump()}")
 
 if __name__ == "__main__":
     unittest.main()

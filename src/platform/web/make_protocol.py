@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """protocol.js, the page's half of what it shares with the program: platform::Key's
-numbers, PageEvent's types and fields, what ends a wait (PageWake), the keyboard buffer's
+numbers, PageEvent's types and fields, what ends a wait (PageWake), a glance, the keyboard buffer's
 size and beep (KeyBuffer), and the roles of a description's nodes and the kinds of sentence,
 read from the C++ headers, so that a change there reaches the page with the next build.
 
@@ -53,6 +53,7 @@ def constant(text, name):
 def protocol(input_h, page_event_h, key_buffer_h, description_h, backend_h):
     return {"Key": enum(input_h, "Key"), "EventType": enum(page_event_h, "PageEventType"),
             "eventFields": fields(page_event_h, "PageEvent"), "Wake": enum(page_event_h, "PageWake"),
+            "glanceMs": constant(page_event_h, "kPageGlanceMs"),
             "keyBuffer": {"capacity": int(constant(key_buffer_h, "kCapacity")),
                           "beepHz": constant(key_buffer_h, "kBeepHz"),
                           "beepMs": constant(key_buffer_h, "kBeepNs") / 1e6},
@@ -64,7 +65,7 @@ def main():
         sys.exit(__doc__)
     p = protocol(*(Path(a).read_text(encoding="utf-8") for a in sys.argv[1:6]))
     Path(sys.argv[6]).write_text(
-        "// Written by make_protocol.py from platform::Key, PageEvent, PageWake (page_event.h),\n"
+        "// Written by make_protocol.py from platform::Key, PageEvent, PageWake, kPageGlanceMs (page_event.h),\n"
         "// KeyBuffer (key_buffer.h), Description::Role and Backend::Spoken.\n"
         "'use strict';\nvar VanteloProtocol = Object.freeze(" + json.dumps(p, indent=1) + ");\n",
         encoding="utf-8")

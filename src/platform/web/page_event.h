@@ -1,4 +1,5 @@
-// An event as the page hands it to the program, and what ends its waits. make_protocol.py
+// An event as the page hands it to the program, what ends its waits, and how long a glance
+// is. make_protocol.py
 // reads these names, in this order, into the page's protocol.js: the two sides name the
 // same fields.
 #pragma once
@@ -11,6 +12,10 @@ enum class PageEventType : int32_t { Key = 1, Press, Release };
 // What ended one of the program's waits (vt_sleep, vt_wait): its time or input, or the
 // break key, which ends the program.
 enum class PageWake : int32_t { Ready = 0, Break };
+
+// Pictures a glance apart are one to the eye: the page paints the last of them once the
+// program gives the thread back this long, or has kept one waiting this long (rows.js).
+static constexpr double kPageGlanceMs = 12;
 
 struct PageEvent {
     int32_t type;       // PageEventType

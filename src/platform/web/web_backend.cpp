@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/cp850.h"
 #include "platform/failure.h"
@@ -120,6 +121,7 @@ WebBackend::WebBackend() {
 int64_t WebBackend::nowNs() { return int64_t(std::floor(vt_now_ms())) * 1'000'000; }
 
 void WebBackend::sleepUntilNs(int64_t t) {
+    describeBefore(msUntil(nowNs(), t));
     // Also timed on the monotonic clock: a wall clock set back meanwhile must not stretch the sleep.
     const double until = vt_monotonic_ms() + msUntil(nowNs(), t);
     for (int64_t now = nowNs(); now < t; now = nowNs()) {
@@ -154,6 +156,7 @@ std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
             if (auto e = decode(raw)) return e;
         const int64_t now = nowNs();
         if (now >= deadlineNs) return std::nullopt;
+        describeBefore(-1);
         broken(vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(now, deadlineNs)));
     }
 }
@@ -191,6 +194,25 @@ void WebBackend::describe(const Description& what) {
     vt_describe(json.c_str());
     focusSent_ = what.focus;
     modalSent_ = what.modal;
+}
+
+// A reader does not follow the faces of a roll: the page gets the description of a picture
+// it paints (the program gives the thread back for a glance, or the picture has waited that
+// long), once every kDescribeEveryMs at most while pictures come, and always before the
+// program waits for input or sleeps that long. It is built then, from the screen as it is.
+void WebBackend::describeWith(const std::function<Description()>& build) {
+    if (!build_) waitingSinceMs_ = vt_monotonic_ms();
+    build_ = build;
+}
+
+void WebBackend::describeBefore(double ms) {
+    if (!build_) return;
+    const double now = vt_monotonic_ms();
+    const bool atRest = ms < 0 || ms >= kDescribeEveryMs;
+    const bool painted = atRest || ms >= kPageGlanceMs || now - waitingSinceMs_ >= kPageGlanceMs;
+    if (!painted || !(atRest || now - describedMs_ >= kDescribeEveryMs)) return;
+    describedMs_ = now;
+    describe(std::exchange(build_, nullptr)());
 }
 
 void WebBackend::announce(const Text& sentence, Spoken kind) { vt_say(toUtf8(sentence).c_str(), int(kind)); }

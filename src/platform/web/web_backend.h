@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ public:
     void tone(double frequencyHz, int64_t durationNs) override;
     bool wantsDescription() const override { return true; }
     void describe(const Description& what) override;
+    void describeWith(const std::function<Description()>& build) override;
     void announce(const Text& sentence, Spoken kind) override;
 
     // The screen with every window gone, as the program leaves it.
@@ -35,6 +37,13 @@ private:
     // The description as the page last got it.
     std::vector<Description::Node> sent_;
     int focusSent_ = -1, modalSent_ = -1;
+    // A picture's description not given yet, since when, and when the last one was given
+    // (monotonic ms).
+    static constexpr double kDescribeEveryMs = 200;
+    std::function<Description()> build_;
+    double waitingSinceMs_ = 0, describedMs_ = -kDescribeEveryMs;
+    // Before the program gives the thread back for `ms` (negative: until input).
+    void describeBefore(double ms);
 };
 
 }  // namespace platform

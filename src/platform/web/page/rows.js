@@ -6,7 +6,7 @@ var VanteloRows = (function () {
   var WIDTH = 80, HEIGHT = 25;
   // Two pictures a few milliseconds apart (a die, its tone, the other die) are one frame to
   // the eye, and are painted once.
-  var GLANCE_MS = 12;
+  var GLANCE_MS = VanteloProtocol.glanceMs;
 
   var screenEl = document.getElementById('screen');
   var rows = [];

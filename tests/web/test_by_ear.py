@@ -162,12 +162,12 @@ class Blind(case.PageTest):
                             for s in self.heard()), self.heard())
 
 
-# Each description the page is given and each tone, counted as they come.
+# When each description and each tone came.
 COUNT = """
-window.__told = {descriptions: 0, tones: 0};
+window.__told = {descriptions: [], tones: []};
 const describe = VanteloPage.describe, tone = VanteloPage.tone;
-VanteloPage.describe = d => { ++__told.descriptions; describe(d); };
-VanteloPage.tone = (hz, ms) => { ++__told.tones; tone(hz, ms); };
+VanteloPage.describe = d => { __told.descriptions.push(performance.now()); describe(d); };
+VanteloPage.tone = (hz, ms) => { __told.tones.push(performance.now()); tone(hz, ms); };
 """
 DIE = re.compile(r"Dé ([12]) : (\d)")
 
@@ -182,9 +182,12 @@ class RollTold(case.PageTest):
         p.key("Enter")  # "Commencer": the first roll
         s = p.wait_roll_over()
         told = self.driver.execute_script("return __told")
-        frames = told["tones"] // 2  # a tone a die
+        tones = told["tones"]
+        frames = len(tones) // 2  # a tone a die
         self.assertGreaterEqual(frames, 10, told)
-        self.assertLessEqual(told["descriptions"], frames + 3, told)
+        # From the first face to the last: once a frame at most, where it was twice.
+        during = [t for t in told["descriptions"] if tones[0] <= t <= tones[-1]]
+        self.assertLessEqual(len(during), frames, told)
 
         def faces():
             out = {}

@@ -17,6 +17,13 @@ function fail(e) {
   process.exit(1);
 }
 
+// Written whole or not at all: a build cut short leaves no half file to serve.
+function write(out, text) {
+  const temp = out + '.part';
+  fs.writeFileSync(temp, text);
+  fs.renameSync(temp, out);
+}
+
 function glue(file) {
   // page.js defines both before vantelo.js runs; the glue reads them as globals.
   const shared = ['Module', 'VanteloPage'];
@@ -27,7 +34,7 @@ function glue(file) {
   }).then((out) => {
     for (const name of shared)
       if (!new RegExp('\\b' + name + '\\b').test(out.code)) throw new Error(`minify.js: ${name} is gone from ${file}`);
-    fs.writeFileSync(file, out.code);
+    write(file, out.code);
   });
 }
 
@@ -39,19 +46,13 @@ function page(out, files) {
     if (!/^(\s*\/\/[^\n]*\n)*\s*'use strict';/.test(text)) throw new Error(`minify.js: ${file} is not strict`);
     sources[path.basename(file)] = text;
   }
-  return minify(sources, {compress: {passes: 2}, mangle: true}).then((result) => {
-    const temp = out + '.part';
-    fs.writeFileSync(temp, result.code + '\n');
-    fs.renameSync(temp, out);
-  });
+  return minify(sources, {compress: {passes: 2}, mangle: true}).then((result) => write(out, result.code + '\n'));
 }
 
 function html(out, file) {
   const text = fs.readFileSync(file, 'utf8').replace(/[ \t]*<!--[\s\S]*?-->[ \t]*\n?/g, '');
   if (/<!--|-->/.test(text)) throw new Error(`minify.js: a comment of ${file} is left open`);
-  const temp = out + '.part';
-  fs.writeFileSync(temp, text);
-  fs.renameSync(temp, out);
+  write(out, text);
   return Promise.resolve();
 }
 

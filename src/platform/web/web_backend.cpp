@@ -177,21 +177,22 @@ namespace platform {
 // changed, and nothing at all for the same description again (a roll repeats it some forty
 // times, and the clock's label changes alone once a second).
 void WebBackend::describe(const Description& what) {
-    if (focusSent_ == what.focus && modalSent_ == what.modal && sent_ == what.nodes) return;
-    std::string json = "{\"count\":" + std::to_string(what.nodes.size()) + ",\"focus\":" + std::to_string(what.focus) +
-                       ",\"modal\":" + std::to_string(what.modal) + ",\"nodes\":{";
-    const std::size_t known = std::min(sent_.size(), what.nodes.size());
-    sent_.resize(what.nodes.size());
-    bool first = true;
+    const bool sameCount = sent_.size() == what.nodes.size();
+    std::string changed;
     for (std::size_t i = 0; i < what.nodes.size(); ++i) {
-        if (i < known && sent_[i] == what.nodes[i]) continue;
-        if (!first) json += ',';
-        first = false;
-        json += '"' + std::to_string(i) + "\":" + nodeJson(what.nodes[i]);
-        sent_[i] = what.nodes[i];
+        if (i < sent_.size() && sent_[i] == what.nodes[i]) continue;
+        if (!changed.empty()) changed += ',';
+        changed += '"' + std::to_string(i) + "\":" + nodeJson(what.nodes[i]);
+        if (i < sent_.size())
+            sent_[i] = what.nodes[i];
+        else
+            sent_.push_back(what.nodes[i]);
     }
-    json += "}}";
-    vt_describe(json.c_str());
+    sent_.resize(what.nodes.size());
+    if (changed.empty() && sameCount && focusSent_ == what.focus && modalSent_ == what.modal) return;
+    vt_describe(("{\"count\":" + std::to_string(what.nodes.size()) + ",\"focus\":" + std::to_string(what.focus) +
+                 ",\"modal\":" + std::to_string(what.modal) + ",\"nodes\":{" + changed + "}}")
+                    .c_str());
     focusSent_ = what.focus;
     modalSent_ = what.modal;
 }

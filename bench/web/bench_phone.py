@@ -16,7 +16,7 @@ import sys
 import time
 from pathlib import Path
 
-from bench_web import Meter, count_rolls
+from bench_web import Meter, count_rolls, play_roll
 from machine import machine_line
 from pagetest import board, browser, player, touch
 
@@ -166,12 +166,7 @@ def roll(driver, page, base, rolls, cpu, idle):
         with Meter(page, driver.service.process.pid) as rolling:
             for i in range(rolls):
                 ends.append(driver.execute_script("return window.__clicks.length"))
-                if i == 0:
-                    page.key("Enter")
-                else:
-                    page.alt("s")  # the turn ends at once: the next player rolls
-                if not browser.wait_until(lambda: count() > i, 60, 0.5):
-                    sys.exit("bench_phone: the roll did not end\n" + page.screen().dump())
+                play_roll(page, count, i, 60, "bench_phone")
     finally:
         page.cdp("Emulation.setCPUThrottlingRate", rate=1)
     clicks = driver.execute_script("return window.__clicks")

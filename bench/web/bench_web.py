@@ -41,6 +41,18 @@ def count_rolls(driver):
     return lambda: driver.execute_script("return window.__rolls")
 
 
+def play_roll(page, count, i, timeout, tool):
+    """Roll `i` (from 0) of a game of two players who end every turn at once: Enter starts
+    the game, Alt+S ends the turn and the next player rolls; back when `count` (count_rolls)
+    has seen it end."""
+    if i == 0:
+        page.key("Enter")
+    else:
+        page.alt("s")
+    if not browser.wait_until(lambda: count() > i, timeout, 0.5):
+        sys.exit(f"{tool}: the roll did not end\n" + page.screen().dump())
+
+
 def tree_cpu(root):
     """User + system seconds of a process and each of its descendants, from /proc."""
     children, times = {}, {}
@@ -181,12 +193,7 @@ def main():
             with Meter(page, chromium_pid) as rolling:
                 # Two players who end every turn at once.
                 for i in range(args.rolls):
-                    if i == 0:
-                        page.key("Enter")
-                    else:
-                        page.alt("s")
-                    if not browser.wait_until(lambda: rolls() > i, 30, 0.5):
-                        sys.exit("bench_web: the roll did not end\n" + page.screen().dump())
+                    play_roll(page, rolls, i, 30, "bench_web")
             print(rolling.report(f"while the dice roll ({args.rolls} roll{'' if args.rolls == 1 else 's'})", 5))
         finally:
             browser.quit(driver)

@@ -15,7 +15,6 @@ import argparse
 import contextlib
 import json
 import socket
-import sys
 import time
 import urllib.parse
 import urllib.request
@@ -25,7 +24,7 @@ from pathlib import Path
 from wsproto import ConnectionType, WSConnection
 from wsproto.events import AcceptConnection, CloseConnection, Ping, Request, TextMessage
 
-from bench_web import count_rolls
+from bench_web import count_rolls, play_roll
 from machine import machine_line
 from pagetest import board, browser, player, touch
 
@@ -237,12 +236,7 @@ def measure(driver, cdp, base, args, out, keep):
 
         def play():
             for i in range(args.rolls):
-                if i == 0:
-                    page.key("Enter")
-                else:
-                    page.alt("s")
-                if not browser.wait_until(lambda: count() > i, 60, 0.5):
-                    sys.exit("trace_page: the roll did not end")
+                play_roll(page, count, i, 60, "trace_page")
         try:
             stretches.append(("rolls",) + traced(cdp, play, args.profile and page))
         finally:

@@ -16,7 +16,7 @@ import sys
 import time
 from pathlib import Path
 
-from bench_web import Meter, count_rolls, play_roll
+from bench_web import Meter, play_roll, roll_ends
 from machine import machine_line
 from pagetest import board, browser, player, touch
 
@@ -159,14 +159,14 @@ def roll(driver, page, base, rolls, cpu, idle):
     touch.tap(page, *board.option(2))  # "2 joueurs"
     page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
     driver.execute_script(SPY)
-    count = count_rolls(driver)
+    past = roll_ends(driver)
     page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
     ends = []
     try:
         with Meter(page, driver.service.process.pid) as rolling:
             for i in range(rolls):
                 ends.append(driver.execute_script("return window.__clicks.length"))
-                play_roll(page, count, i, 60, "bench_phone")
+                play_roll(page, past, i, 60, "bench_phone")
     finally:
         page.cdp("Emulation.setCPUThrottlingRate", rate=1)
     clicks = driver.execute_script("return window.__clicks")

@@ -26,30 +26,47 @@ new PerformanceObserver(list => { for (const e of list.getEntries()) window.__sh
   .observe({type: 'layout-shift', buffered: true});
 """
 
-def count_rolls(driver):
-    """The number of rolls ended so far, as a function: the page counts them itself (a shutter
-    takes the focus at each end), so that watching costs next to nothing."""
+def roll_ends(driver):
+    """The page counts the rolls that end (a shutter takes the focus at each end), so that
+    watching costs next to nothing; returns a function that waits, inside the page, for the
+    count to pass a number: one script for the whole roll, not a poll every half second on
+    the main thread being measured."""
     driver.execute_script("""
         const row = document.querySelectorAll('#screen .row')[arguments[0]];
         window.__rolls = 0;
+        window.__rollsPast = null;  // [count, done] of the script waiting
         let focused = row.textContent.includes('╔');
         new MutationObserver(() => {
           const now = row.textContent.includes('╔');
           if (now && !focused) window.__rolls++;
           focused = now;
+          const w = window.__rollsPast;
+          if (w && window.__rolls > w[0]) {
+            window.__rollsPast = null;
+            w[1](true);
+          }
         }).observe(row, {subtree: true, childList: true, characterData: true});""", board.SHUTTER_TOP)
-    return lambda: driver.execute_script("return window.__rolls")
+
+    def past(i, timeout):
+        driver.set_script_timeout(timeout + 5)
+        return driver.execute_async_script("""
+            const [i, ms, done] = arguments;
+            if (window.__rolls > i) return done(true);
+            window.__rollsPast = [i, done];
+            setTimeout(() => { if (window.__rollsPast) { window.__rollsPast = null; done(false); } }, ms);""",
+                                           i, int(timeout * 1000))
+    return past
 
 
-def play_roll(page, count, i, timeout, tool):
+def play_roll(page, past, i, timeout, tool):
     """Roll `i` (from 0) of a game of two players who end every turn at once: Enter starts
-    the game, Alt+S ends the turn and the next player rolls; back when `count` (count_rolls)
-    has seen it end."""
+    the game, Alt+S ends the turn and the next player rolls; back when the page has seen it
+    end (`past`, from roll_ends)."""
     if i == 0:
         page.key("Enter")
     else:
         page.alt("s")
-    if not browser.wait_until(lambda: count() > i, timeout, 0.5):
+    if not past(i, timeout):
         sys.exit(f"{tool}: the roll did not end\n" + page.screen().dump())
 
 
@@ -189,7 +206,7 @@ def main():
 
             page.click(*board.option(2))  # "2 joueurs"
             page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
-            rolls = count_rolls(driver)
+            rolls = roll_ends(driver)
             with Meter(page, chromium_pid) as rolling:
                 # Two players who end every turn at once.
                 for i in range(args.rolls):

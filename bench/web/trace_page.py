@@ -24,7 +24,7 @@ from pathlib import Path
 from wsproto import ConnectionType, WSConnection
 from wsproto.events import AcceptConnection, CloseConnection, Ping, Request, TextMessage
 
-from bench_web import count_rolls, play_roll
+from bench_web import play_roll, roll_ends
 from machine import machine_line
 from pagetest import board, browser, player, touch
 
@@ -231,12 +231,12 @@ def measure(driver, cdp, base, args, out, keep):
         # every frame, which no phone does.
         touch.tap(page, *board.option(2))  # "2 joueurs"
         page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
-        count = count_rolls(driver)
+        past = roll_ends(driver)
         page.cdp("Emulation.setCPUThrottlingRate", rate=args.cpu)
 
         def play():
             for i in range(args.rolls):
-                play_roll(page, count, i, 60, "trace_page")
+                play_roll(page, past, i, 60, "trace_page")
         try:
             stretches.append(("rolls",) + traced(cdp, play, args.profile and page))
         finally:

@@ -64,6 +64,29 @@ class FirstPicture(case.PageTest):
                 x += n
             self.assertEqual(row, want, f"row {y}")
 
+    def test_a_row_repainted_is_still_one_element_per_run(self):
+        # A row keeps its spans from one picture to the next: runs that split, merge, grow or
+        # go at its start, middle or end must still leave a span for each run, in order.
+        A, B, C = 0x17, 0x4E, 0x70
+        pictures = [[(80, A)], [(30, A), (20, B), (30, A)], [(30, A), (5, B), (3, C), (4, B), (8, C), (30, A)],
+                    [(30, A), (20, B), (30, A)], [(1, B), (79, A)], [(80, A)], [(79, A), (1, C)],
+                    [(10, A), (10, B)] * 4, [(2, B), (76, A), (2, B)], [(40, A), (1, C), (39, B)],
+                    [(40, A), (2, B), (1, C), (37, B)], [(40, A), (39, C), (1, B)], [(80, A)]]
+        self.open()
+        for i, spec in enumerate(pictures):
+            attrs = [a for n, a in spec for _ in range(n)]
+            text = "".join(chr(ord("a") + (x + i) % 26) for x in range(80))
+            got = self.driver.execute_script("""
+                VanteloRows.later(0, arguments[0], arguments[1]);
+                VanteloRows.flush();
+                return [...document.querySelectorAll('#screen .row')[0].children].map(
+                  s => [s.className, s.textContent, +s.style.getPropertyValue('--cells')]);""", text, attrs)
+            want, x = [], 0
+            for n, a in spec:
+                want.append([f"f{a & 15} b{a >> 4}", text[x:x + n], n])
+                x += n
+            self.assertEqual(got, want, f"picture {i}: {spec}")
+
     def test_the_screen_copies_as_its_rows_of_text(self):
         self.open()
         copied = self.driver.execute_script("""

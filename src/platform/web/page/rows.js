@@ -25,9 +25,10 @@ var VanteloRows = (function () {
     span.className = 'f' + (attr & 15) + ' b' + (attr >> 4);
   }
 
-  // The row's spans stay: each run takes the span of the run at its place before, and gets
-  // only what differs (its colours, its width, its text); a die's face that changes
-  // recolours a few of them, and makes and removes none.
+  // The row's spans stay: the runs alike at the row's start and at its end keep theirs, and
+  // those between take the spans that were between, in order, getting only what differs
+  // (colours, width, text). A die's face that changes recolours a few runs in the middle of
+  // its rows, and the rest of each row is not touched.
   function show(y, text, attrs) {
     var row = rows[y], old = row.runs, runs = [];
     for (var x = 0, start = 0; x <= WIDTH; ++x) {
@@ -36,14 +37,19 @@ var VanteloRows = (function () {
         start = x;
       }
     }
+    var tail = 0;
+    while (tail < runs.length && tail < old.length && alike(old[old.length - 1 - tail], runs[runs.length - 1 - tail]))
+      ++tail;
+    var middle = old.length - tail, before = tail ? old[middle].span : null;
     for (var i = 0; i < runs.length; ++i) {
-      var r = runs[i], was = old[i], t = text.slice(r.start, r.end), cells = r.end - r.start;
+      var r = runs[i], was = i < runs.length - tail ? (i < middle ? old[i] : null) : old[i - runs.length + old.length];
+      var t = text.slice(r.start, r.end), cells = r.end - r.start;
       if (!was) {
         r.span = document.createElement('span');
         paint(r.span, r.attr);
         r.span.style.setProperty('--cells', cells);
         r.span.appendChild(document.createTextNode(t));
-        row.appendChild(r.span);
+        row.insertBefore(r.span, before);
         continue;
       }
       r.span = was.span;
@@ -51,8 +57,12 @@ var VanteloRows = (function () {
       if (was.end - was.start !== cells) r.span.style.setProperty('--cells', cells);
       if (r.span.firstChild.data !== t) r.span.firstChild.data = t;
     }
-    for (; i < old.length; ++i) row.removeChild(old[i].span);
+    for (i = runs.length - tail; i < middle; ++i) row.removeChild(old[i].span);
     row.runs = runs;
+  }
+
+  function alike(a, b) {
+    return a.start === b.start && a.end === b.end && a.attr === b.attr;
   }
 
   function later(y, text, attrs) {

@@ -6,6 +6,7 @@ the thread counted by what woke it.
 
     scripts/web --run bench/web/trace_page.py [--cpu RATE] [--idle SECONDS] [--rolls N] [--rounds N]
                                               [--site SITE]... [--top N] [--profile] [--json FILE]
+                                              [--invalidations]
 
 The site in build/web/site, VANTELO_SITE or --site; several --site are measured in turns, round
 after round, so that the machine's load weighs on each alike. --profile adds V8's samples by
@@ -31,8 +32,10 @@ from pagetest import board, browser, player, touch
 KEEP = []  # raw profiles, with --json
 
 CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "disabled-by-default-devtools.timeline.frame",
-              "toplevel", "v8.execute", "blink", "cc", "gpu", "viz",
-              "disabled-by-default-devtools.timeline.invalidationTracking"]  # what changed the layout or style
+              "toplevel", "v8.execute", "blink", "cc", "gpu", "viz"]
+# What changed the layout or style, with --invalidations: it records a stack at each change of
+# the page, which makes the scripts that change it look several times dearer than they are.
+INVALIDATIONS = "disabled-by-default-devtools.timeline.invalidationTracking"
 
 
 class Cdp:
@@ -263,7 +266,10 @@ def main():
     parser.add_argument("--top", type=int, default=25)
     parser.add_argument("--profile", action="store_true", help="V8's samples as well, by function")
     parser.add_argument("--json", type=Path, help="also keep the raw events of the last round (and profiles)")
+    parser.add_argument("--invalidations", action="store_true", help="also trace what changed the layout or style")
     args = parser.parse_args()
+    if args.invalidations:
+        CATEGORIES.append(INVALIDATIONS)
     sites = args.site or [browser.SITE]
     if args.json:
         KEEP.append(None)

@@ -159,10 +159,11 @@ def spans(events, where):
     return sorted(out, key=lambda s: (s[0], -(s[1] - s[0])))
 
 
-# What a task of the main thread was, by the first of these found inside it.
-KINDS = (("ProxyMain::BeginMainFrame", "a frame"), ("FunctionCall page.js:wakeNow", "the program, woken"),
-         ("FunctionCall keys.js:", "a key (the program runs inside it)"),
-         ("EvaluateScript", "the benchmark's own scripts"), ("TimerBase::run", "another timer"))
+# What a task of the main thread was, by the first of these that names an event inside it.
+# The page's scripts are one minified file: the program's wakes are its calls from a timer.
+KINDS = (("ProxyMain::BeginMainFrame", "a frame"), ("EventDispatch key", "a key (the program runs inside it)"),
+         ("EvaluateScript", "the benchmark's own scripts"), ("FunctionCall vantelo-page.js:", "the program, woken"),
+         ("TimerBase::run", "another timer"))
 
 
 def tally(events, into):
@@ -185,7 +186,7 @@ def tally(events, into):
 
     def done(t):
         if t:
-            kind = next((k for m, k in KINDS if m in t[2]), "other")
+            kind = next((k for m, k in KINDS if any(m in name for name in t[2])), "other")
             kinds[kind][0] += 1
             kinds[kind][1] += t[1] - t[0]
 

@@ -33,17 +33,28 @@ uint8_t Control::accessKey() const {
     return 0;
 }
 
+// Every picture shows every caption: it is made at its size at once and filled in, not
+// appended a character at a time (in the browser each append is a call out through the
+// exception glue).
 Text Control::shownCaption(int* markPos) const {
-    Text out;
     if (markPos) *markPos = -1;
+    Text out(shownLength(), '\0');
+    std::size_t n = 0;
     for (std::size_t i = 0; i < Caption.size(); ++i) {
         if (Caption[i] == '&' && i + 1 < Caption.size()) {
             ++i;
-            if (Caption[i] != '&' && markPos && *markPos < 0) *markPos = int(out.size());
+            if (Caption[i] != '&' && markPos && *markPos < 0) *markPos = int(n);
         }
-        out += Caption[i];
+        out[n++] = Caption[i];
     }
     return out;
+}
+
+std::size_t Control::shownLength() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < Caption.size(); ++i, ++n)
+        if (Caption[i] == '&' && i + 1 < Caption.size()) ++i;
+    return n;
 }
 
 Rect Control::screenRect() const {
@@ -54,7 +65,7 @@ Rect Control::screenRect() const {
         y += c->Top + 1;
     }
     int w = Width;
-    if (kind == Kind::Label && AutoSize) w = int(shownCaption().size());
+    if (kind == Kind::Label && AutoSize) w = int(shownLength());
     return {x, y, w, Height};
 }
 

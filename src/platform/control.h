@@ -58,6 +58,7 @@ public:
     uint8_t accessKey() const;
     // Caption without its "&" marks, and the position of the marked character (or -1).
     Text shownCaption(int* markPos = nullptr) const;
+    std::size_t shownLength() const;  // of shownCaption()
     // Outer rectangle on the screen.
     Rect screenRect() const;
 };

@@ -61,38 +61,56 @@ Text fromUtf8(std::string_view s) {
     return out;
 }
 
-void appendUtf8(std::string& out, char32_t u) {
+namespace {
+
+// A code point's UTF-8 into `at`, which has room for four bytes; how many it took.
+std::size_t encodeUtf8(char* at, char32_t u) {
     if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
+        at[0] = static_cast<char>(u);
+        return 1;
     }
+    if (u < 0x800) {
+        at[0] = static_cast<char>(0xC0 | (u >> 6));
+        at[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        at[0] = static_cast<char>(0xE0 | (u >> 12));
+        at[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        at[2] = static_cast<char>(0x80 | (u & 0x3F));
+        return 3;
+    }
+    at[0] = static_cast<char>(0xF0 | (u >> 18));
+    at[1] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    at[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    at[3] = static_cast<char>(0x80 | (u & 0x3F));
+    return 4;
+}
+
+// Written into a string sized once: the page gets every caption and row through here.
+template <class Unicode>
+std::string utf8Of(std::string_view cp850, Unicode unicode) {
+    std::string out(cp850.size() * 4, '\0');
+    std::size_t n = 0;
+    for (char ch : cp850) n += encodeUtf8(&out[n], unicode(static_cast<uint8_t>(ch)));
+    out.resize(n);
+    return out;
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t u) {
+    char bytes[4];
+    out.append(bytes, encodeUtf8(bytes, u));
 }
 
 std::string toUtf8(std::string_view cp850) {
-    std::string out;
-    for (char ch : cp850) {
-        auto b = static_cast<uint8_t>(ch);
-        // Control bytes stay controls in a text; only the screen shows their glyphs.
-        appendUtf8(out, b < 0x20 ? char32_t(b) : kCp850[b].unicode);
-    }
-    return out;
+    // Control bytes stay controls in a text; only the screen shows their glyphs.
+    return utf8Of(cp850, [](uint8_t b) { return b < 0x20 ? char32_t(b) : kCp850[b].unicode; });
 }
 
 std::string glyphsToUtf8(std::string_view cp850) {
-    std::string out;
-    for (char ch : cp850) appendUtf8(out, kCp850[static_cast<uint8_t>(ch)].unicode);
-    return out;
+    return utf8Of(cp850, [](uint8_t b) { return kCp850[b].unicode; });
 }
 
 }  // namespace platform

@@ -33,6 +33,39 @@ TEST(MessageBox, LinesBreakAtCrLfAndWrapAtBlanksWithin76Columns) {
     for (const Case& c : cases) EXPECT_EQ(wrapMessage(c.text), c.lines) << c.text;
 }
 
+// A caption as drawn: "&" marks the access key and goes, "&&" is one "&", a last "&" stays;
+// an auto-sized label is as wide as what it shows, and its cells end there.
+TEST(Forms, CaptionsShowWithoutTheirMarks) {
+    struct Case {
+        const char* caption;
+        const char* shown;
+        int mark;
+        uint8_t key;
+    };
+    const Case cases[] = {
+        {"&Oui", "Oui", 0, 'o'},  {"Pile && face", "Pile & face", -1, 0}, {"R&&D &Go", "R&D Go", 4, 'g'},
+        {"Fin&", "Fin&", -1, 0},  {"&&&Tout", "&Tout", 1, 't'},           {"", "", -1, 0},
+        {"a&b&c", "abc", 1, 'b'},
+    };
+    for (const Case& c : cases) {
+        TestForm t;
+        Control& l = t.f.add(Kind::Label, "eti", 0, nullptr);
+        l = TestForm::make(l, 1, 7, 1, 1, c.caption, 9);
+        l.AutoSize = True;
+        l.ForeColor = 15;
+        int mark = -2;
+        EXPECT_EQ(l.shownCaption(&mark), c.shown) << c.caption;
+        EXPECT_EQ(mark, c.mark) << c.caption;
+        EXPECT_EQ(l.accessKey(), c.key) << c.caption;
+        t.f.Refresh();
+        const Rect r = l.screenRect();
+        EXPECT_EQ(r.w, int(std::string_view(c.shown).size())) << c.caption;
+        EXPECT_EQ(std::string(t.hl.screen().rowText(r.y).substr(std::size_t(r.x), std::size_t(r.w + 1))),
+                  std::string(c.shown) + " ")
+            << c.caption;
+    }
+}
+
 TEST(Forms, FocusStartsOnTheFirstTabStopAndMovesOnWhenItsControlIsDisabled) {
     TestForm t;
     EXPECT_EQ(t.f.focused(), t.no);  // TabIndex 1

@@ -69,21 +69,25 @@ std::optional<InputEvent> decode(const PageEvent& e) {
     return std::nullopt;
 }
 
+// What needs no escape goes in whole runs.
 void appendJsonText(std::string& out, const Text& cp850) {
+    const std::string utf8 = toUtf8(cp850);
     out += '"';
-    for (char c : toUtf8(cp850)) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto b = static_cast<unsigned char>(c);
+        if (c != '"' && c != '\\' && b >= 0x20) continue;
+        out.append(utf8, run, i - run);
+        run = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (b < 0x20) {
-            out += ' ';
         } else {
-            out += c;
+            out += c == '\n' ? "\\n" : " ";
         }
     }
+    out.append(utf8, run, std::string::npos);
     out += '"';
 }
 
@@ -114,7 +118,12 @@ WebBackend::WebBackend() {
         // A browser shows neither NUL nor the soft hyphen: the cell would vanish from the row.
         if (u == 0) u = U' ';
         if (u == 0x00AD) u = U'-';
-        appendUtf8(glyphs_[std::size_t(b)], u);
+        std::string utf8;
+        appendUtf8(utf8, u);
+        if (utf8.size() > sizeof(Glyph::bytes)) fail("WebBackend: a glyph longer than three bytes of UTF-8");
+        Glyph& g = glyphs_[std::size_t(b)];
+        std::copy(utf8.begin(), utf8.end(), g.bytes);
+        g.size = uint8_t(utf8.size());
     }
 }
 
@@ -131,20 +140,24 @@ void WebBackend::sleepUntilNs(int64_t t) {
     }
 }
 
+// A row's text is put together in a fixed buffer, not a string: in the browser each append
+// to a string is a call out through the exception glue, and this runs for every changed row.
 void WebBackend::present(const Screen& screen) {
-    std::string text;
+    std::array<char, kScreenWidth * sizeof(Glyph::bytes) + 1> text{};
     std::array<uint8_t, kScreenWidth> attrs{};
     for (int y = 0; y < kScreenHeight; ++y) {
         bool same = shown_.has_value();
         for (int x = 0; x < kScreenWidth && same; ++x) same = shown_->at(x, y) == screen.at(x, y);
         if (same) continue;
-        text.clear();
+        std::size_t n = 0;
         for (int x = 0; x < kScreenWidth; ++x) {
             const Cell& c = screen.at(x, y);
-            text += glyphs_[c.ch];
+            const Glyph& g = glyphs_[c.ch];
+            for (uint8_t k = 0; k < g.size; ++k) text[n++] = g.bytes[k];
             attrs[std::size_t(x)] = c.attr;
         }
-        vt_row(y, text.c_str(), attrs.data());
+        text[n] = '\0';
+        vt_row(y, text.data(), attrs.data());
     }
     shown_ = screen;
 }

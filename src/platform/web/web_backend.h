@@ -32,7 +32,12 @@ public:
     void presentDesktop();
 
 private:
-    std::array<std::string, 256> glyphs_;  // UTF-8 of each byte's glyph
+    // UTF-8 of each byte's glyph (three bytes at most), copied into a row without a string.
+    struct Glyph {
+        char bytes[3];
+        uint8_t size;
+    };
+    std::array<Glyph, 256> glyphs_{};
     std::optional<Screen> shown_;
     // The description as the page last got it.
     std::vector<Description::Node> sent_;

@@ -86,8 +86,10 @@ new MutationObserver(() => {
 
 
 def late_changes(rolls):
-    """(late, changes, worst ms): die changes shown more than a tick after their pause's end."""
+    """(late, changes, worst ms, which): die changes shown more than a tick after their pause's
+    end, and how many of them came at each frame of a roll (from 1)."""
     late = changes = 0
+    which = {}
     worst = 0.0
     for roll in rolls:
         frames = [roll[i:i + 2] for i in range(0, len(roll) - 1, 2)]
@@ -111,7 +113,8 @@ def late_changes(rolls):
             worst = max(worst, shown_late)
             if shown_late > TICK_MS:
                 late += 1
-    return late, changes, worst
+                which[k + 1] = which.get(k + 1, 0) + 1
+    return late, changes, worst, which
 
 
 def setup(page, cpu):
@@ -210,9 +213,10 @@ def report(name, out, args, rounds):
         print(f"  {file:24} {transfer:7} on the wire, body {encoded:7} as sent, {decoded:7} decoded; "
               f"{start:5.0f} to {end:5.0f} ms")
     print(f"  {'in all':24} {total:7} ({total / 1024:.0f} KB; target 75 KB, vantelo.wasm 45 KB)")
-    late, changes, worst = late_changes(out["rolls6"])
+    late, changes, worst, which = late_changes(out["rolls6"])
+    at = ", ".join(f"{n} at frame {k}" for k, n in sorted(which.items()))
     print(f"CPU 6x: {late} of {changes} die changes more than one tick ({TICK_MS:.1f} ms) late over "
-          f"{args.rolls * rounds} rolls, worst {worst:.0f} ms after its tick (target none)")
+          f"{args.rolls * rounds} rolls{f' ({at})' if at else ''}, worst {worst:.0f} ms after its tick (target none)")
     print(merged(out["rolling6"]).report(f"at 6x, while the dice roll ({args.rolls * rounds} rolls)", 8))
     print(merged(out["rolling1"]).report(f"at 1x, while the dice roll ({3 * rounds} rolls)", 2))
     print(merged(out["idle1"]).report("at 1x, idle with the clock ticking", 0.3))

@@ -87,7 +87,7 @@ std::size_t encodeUtf8(char* at, char32_t u) {
     return 4;
 }
 
-// Written into a string sized once: the page gets every caption and row through here.
+// Written into a string sized once: every name and sentence for the page comes through here.
 template <class Unicode>
 std::string utf8Of(std::string_view cp850, Unicode unicode) {
     std::string out(cp850.size() * 4, '\0');

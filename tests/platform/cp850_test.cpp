@@ -28,5 +28,19 @@ TEST(Cp850, EveryByteHasAGlyphAndAPlainFallback) {
     EXPECT_EQ(kCp850[0x82].ascii, 'e');
 }
 
+// A text keeps its control bytes as controls; the screen shows their glyphs. One, two and
+// three bytes of UTF-8 a character, and four for what lies beyond code page 850.
+TEST(Cp850, TextsAndGlyphsInUtf8) {
+    const Text mixed =
+        "a\n\x82\xCD\x01"
+        "z";
+    EXPECT_EQ(toUtf8(mixed), "a\né═\x01z");
+    EXPECT_EQ(glyphsToUtf8(mixed), "a◙é═☺z");
+    EXPECT_EQ(toUtf8(Text()), "");
+    std::string out = "x";
+    for (char32_t u : {U'A', U'é', U'═', U'\U0001F3B2'}) appendUtf8(out, u);
+    EXPECT_EQ(out, "xAé═🎲");
+}
+
 }  // namespace
 }  // namespace platform

@@ -73,8 +73,8 @@ class FirstPicture(case.PageTest):
                     [(10, A), (10, B)] * 4, [(2, B), (76, A), (2, B)], [(40, A), (1, C), (39, B)],
                     [(40, A), (2, B), (1, C), (37, B)], [(40, A), (39, C), (1, B)], [(80, A)]]
         self.open()
-        for i, spec in enumerate(pictures):
-            attrs = [a for n, a in spec for _ in range(n)]
+        for i, runs in enumerate(pictures):
+            attrs = [a for n, a in runs for _ in range(n)]
             text = "".join(chr(ord("a") + (x + i) % 26) for x in range(80))
             got = self.driver.execute_script("""
                 VanteloRows.later(0, arguments[0], arguments[1]);
@@ -82,10 +82,10 @@ class FirstPicture(case.PageTest):
                 return [...document.querySelectorAll('#screen .row')[0].children].map(
                   s => [s.className, s.textContent, +s.style.getPropertyValue('--cells')]);""", text, attrs)
             want, x = [], 0
-            for n, a in spec:
+            for n, a in runs:
                 want.append([f"f{a & 15} b{a >> 4}", text[x:x + n], n])
                 x += n
-            self.assertEqual(got, want, f"picture {i}: {spec}")
+            self.assertEqual(got, want, f"picture {i}: {runs}")
 
     def test_the_screen_copies_as_its_rows_of_text(self):
         self.open()

@@ -61,9 +61,6 @@ Text fromUtf8(std::string_view s) {
     return out;
 }
 
-namespace {
-
-// A code point's UTF-8 into `at`, which has room for four bytes; how many it took.
 std::size_t encodeUtf8(char* at, char32_t u) {
     if (u < 0x80) {
         at[0] = static_cast<char>(u);
@@ -86,6 +83,8 @@ std::size_t encodeUtf8(char* at, char32_t u) {
     at[3] = static_cast<char>(0x80 | (u & 0x3F));
     return 4;
 }
+
+namespace {
 
 // Written into a string sized once: every name and sentence for the page comes through here.
 template <class Unicode>

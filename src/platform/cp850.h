@@ -29,6 +29,8 @@ int unicodeToCp850(char32_t u);
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view cp850);
 void appendUtf8(std::string& out, char32_t u);
+// A code point's UTF-8 into `at`, which has room for four bytes; how many it took.
+std::size_t encodeUtf8(char* at, char32_t u);
 // As a text-mode screen shows the bytes: control bytes as their glyphs.
 std::string glyphsToUtf8(std::string_view cp850);
 

@@ -118,12 +118,8 @@ WebBackend::WebBackend() {
         // A browser shows neither NUL nor the soft hyphen: the cell would vanish from the row.
         if (u == 0) u = U' ';
         if (u == 0x00AD) u = U'-';
-        std::string utf8;
-        appendUtf8(utf8, u);
-        if (utf8.size() > sizeof(Glyph::bytes)) fail("WebBackend: a glyph longer than three bytes of UTF-8");
         Glyph& g = glyphs_[std::size_t(b)];
-        std::copy(utf8.begin(), utf8.end(), g.bytes);
-        g.size = uint8_t(utf8.size());
+        g.size = uint8_t(encodeUtf8(g.bytes, u));
     }
 }
 

@@ -32,9 +32,9 @@ public:
     void presentDesktop();
 
 private:
-    // UTF-8 of each byte's glyph (three bytes at most), copied into a row without a string.
+    // UTF-8 of each byte's glyph, copied into a row without a string.
     struct Glyph {
-        char bytes[3];
+        char bytes[4];
         uint8_t size;
     };
     std::array<Glyph, 256> glyphs_{};

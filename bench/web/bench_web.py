@@ -206,11 +206,11 @@ def main():
 
             page.click(*board.option(2))  # "2 joueurs"
             page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
-            rolls = roll_ends(driver)
+            past = roll_ends(driver)
             with Meter(page, chromium_pid) as rolling:
                 # Two players who end every turn at once.
                 for i in range(args.rolls):
-                    play_roll(page, rolls, i, 30, "bench_web")
+                    play_roll(page, past, i, 30, "bench_web")
             print(rolling.report(f"while the dice roll ({args.rolls} roll{'' if args.rolls == 1 else 's'})", 5))
         finally:
             browser.quit(driver)

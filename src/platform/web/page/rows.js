@@ -40,9 +40,10 @@ var VanteloRows = (function () {
     var tail = 0;
     while (tail < runs.length && tail < old.length && alike(old[old.length - 1 - tail], runs[runs.length - 1 - tail]))
       ++tail;
-    var middle = old.length - tail, before = tail ? old[middle].span : null;
+    // Runs before `head` take the old spans before `middle`, in order; the rest are the tail's.
+    var head = runs.length - tail, middle = old.length - tail, before = tail ? old[middle].span : null;
     for (var i = 0; i < runs.length; ++i) {
-      var r = runs[i], was = i < runs.length - tail ? (i < middle ? old[i] : null) : old[i - runs.length + old.length];
+      var r = runs[i], was = i >= head ? old[middle + i - head] : i < middle ? old[i] : null;
       var t = text.slice(r.start, r.end), cells = r.end - r.start;
       if (!was) {
         r.span = document.createElement('span');
@@ -57,7 +58,7 @@ var VanteloRows = (function () {
       if (was.end - was.start !== cells) r.span.style.setProperty('--cells', cells);
       if (r.span.firstChild.data !== t) r.span.firstChild.data = t;
     }
-    for (i = runs.length - tail; i < middle; ++i) row.removeChild(old[i].span);
+    for (i = head; i < middle; ++i) row.removeChild(old[i].span);
     row.runs = runs;
   }
 

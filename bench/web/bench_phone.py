@@ -70,13 +70,17 @@ const tone = VanteloPage.tone, nowMs = VanteloPage.nowMs;
 let last = null;
 VanteloPage.nowMs = function () {
   const t = nowMs();
-  if (last && last.read === null) last.read = t;
+  if (last && last.read === null) last.read = Math.max(t, last.ahead);
   return t;
 };
-VanteloPage.tone = function (hz, ms) {
-  last = {hz: hz, perf: performance.now(), clock: nowMs(), read: null, shown: null};
+// A click that follows the one before comes ahead of its time (inMs), and so does the
+// program's clock until then.
+VanteloPage.tone = function (hz, ms, inMs) {
+  const clock = nowMs();
+  last = {hz: hz, perf: performance.now(), clock: clock, ahead: clock + Math.max(0, inMs || 0), read: null,
+          shown: null};
   window.__clicks.push(last);
-  return tone(hz, ms);
+  return tone.apply(this, arguments);
 };
 new MutationObserver(() => {
   const c = window.__clicks;

@@ -23,6 +23,10 @@ public:
     // Returns once nowNs() >= t. The terminal may redraw meanwhile (resize) but
     // delivers no input: keys wait until waitInput is called.
     virtual void sleepUntilNs(int64_t t) = 0;
+    // A tone's wait for the end of the one before it (time `t`). A backend whose tones keep
+    // to a clock of their own may take a wait too short to show anything later, with the
+    // program's next sleep: nowNs() then reads `t` at once. By default a sleep.
+    virtual void awaitTone(int64_t t) { sleepUntilNs(t); }
 
     // Shows the screen as it is now.
     virtual void present(const Screen& screen) = 0;
@@ -34,7 +38,8 @@ public:
     // Mouse positions are screen cells (0-79, 0-24); events outside the screen never come.
     virtual std::optional<InputEvent> waitInput(int64_t deadlineNs) = 0;
 
-    // A square-wave tone: the caller does the timing, the backend only makes the sound.
+    // A square-wave tone from nowNs(): the caller does the timing, the backend only makes the
+    // sound.
     virtual void tone(double frequencyHz, int64_t durationNs) = 0;
 
     // For assistive technology, what the picture shows (description.h): a backend that says

@@ -167,7 +167,7 @@ COUNT = """
 window.__told = {descriptions: [], tones: []};
 const describe = VanteloPage.describe, tone = VanteloPage.tone;
 VanteloPage.describe = d => { __told.descriptions.push(performance.now()); describe(d); };
-VanteloPage.tone = (hz, ms) => { __told.tones.push(performance.now()); tone(hz, ms); };
+VanteloPage.tone = (...args) => { __told.tones.push(performance.now()); tone(...args); };
 """
 DIE = re.compile(r"Dé ([12]) : (\d)")
 

@@ -27,6 +27,14 @@ window.AudioContext = class extends Real {
 """
 
 
+# How many tones had started at each of the program's sleeps.
+SLEEPS = """
+window.__sleeps = [];
+const sleep = VanteloPage.sleep;
+VanteloPage.sleep = (ms, wake) => { window.__sleeps.push(window.__audio.tones.length); sleep(ms, wake); };
+"""
+
+
 class Sound(case.PageTest):
     before_load = (RECORDER,)
 
@@ -38,9 +46,13 @@ class Sound(case.PageTest):
         time.sleep(0.3)
         # The window's load tones came before any click: silent, and no context yet.
         self.assertEqual(self.audio(), {"contexts": 0, "tones": []})
+        self.driver.execute_script(SLEEPS)
         p.click(NEXT_X, BUTTONS_MID)  # "Commencer": rolls for player 1
         p.wait_roll_over()
         tones = self.audio()["tones"]
+        # The second die's tone is put after the first without the program waking up for it.
+        sleeps = self.driver.execute_script("return window.__sleeps")
+        self.assertEqual([n for n in sleeps if n % 2], [], sleeps)
         self.assertEqual(self.audio()["contexts"], 1)
         frames = len(tones) // 2
         self.assertTrue(10 <= frames <= 19 and len(tones) == 2 * frames, tones)

@@ -40,8 +40,8 @@ mergeInto(LibraryManager.library, {
   vt_say: function (text, kind) {
     VanteloPage.say(UTF8ToString(text), kind);
   },
-  vt_tone: function (hz, ms) {
-    VanteloPage.tone(hz, ms);
+  vt_tone: function (hz, ms, inMs) {
+    VanteloPage.tone(hz, ms, inMs);
   },
   vt_end: function (status) {
     VanteloPage.ended(status);

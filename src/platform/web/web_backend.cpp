@@ -19,7 +19,7 @@ int vt_sleep(double ms);
 int vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(platform::PageEvent* event);
 void vt_row(int y, const char* utf8, const uint8_t* attrs);
-void vt_tone(double hz, double ms);
+void vt_tone(double hz, double ms, double inMs);  // inMs > 0: right after the tone before
 void vt_describe(const char* json);
 void vt_say(const char* utf8, int kind);
 }
@@ -123,17 +123,33 @@ WebBackend::WebBackend() {
     }
 }
 
-int64_t WebBackend::nowNs() { return int64_t(std::floor(vt_now_ms())) * 1'000'000; }
+int64_t WebBackend::pageNowNs() { return int64_t(std::floor(vt_now_ms())) * 1'000'000; }
+
+// A wall clock set back meanwhile drops the program's time ahead: no tone's wait is that long.
+int64_t WebBackend::nowNs() {
+    const int64_t page = pageNowNs();
+    return owedNs_ > page && msUntil(page, owedNs_) < kPageGlanceMs ? owedNs_ : page;
+}
 
 void WebBackend::sleepUntilNs(int64_t t) {
-    describeBefore(msUntil(nowNs(), t));
+    const int64_t from = pageNowNs();
+    describeBefore(msUntil(from, t));
     // Also timed on the monotonic clock: a wall clock set back meanwhile must not stretch the sleep.
-    const double until = vt_monotonic_ms() + msUntil(nowNs(), t);
-    for (int64_t now = nowNs(); now < t; now = nowNs()) {
+    const double until = vt_monotonic_ms() + msUntil(from, t);
+    for (int64_t now = from; nowNs() < t; now = pageNowNs()) {
         const double left = until - vt_monotonic_ms();
         if (left <= 0) return;
         broken(vt_sleep(std::min(left, msUntil(now, t))));
     }
+}
+
+// The second die's tone waits for the end of the first, a few milliseconds with nothing to
+// see (the page paints the two dice as one picture): a wake-up of its own at each face of a
+// roll. Instead the tone is put on the audio clock right after the first, and the program
+// goes on as if it had waited, up to a glance ahead of the page's clock.
+void WebBackend::awaitTone(int64_t t) {
+    if (msUntil(pageNowNs(), t) >= kPageGlanceMs) return sleepUntilNs(t);
+    owedNs_ = std::max(owedNs_, t);
 }
 
 // A row's text is put together in a fixed buffer, not a string: in the browser each append
@@ -163,10 +179,9 @@ std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
         PageEvent raw{};
         while (vt_poll(&raw))
             if (auto e = decode(raw)) return e;
-        const int64_t now = nowNs();
-        if (now >= deadlineNs) return std::nullopt;
+        if (nowNs() >= deadlineNs) return std::nullopt;
         describeBefore(-1);
-        broken(vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(now, deadlineNs)));
+        broken(vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(pageNowNs(), deadlineNs)));
     }
 }
 
@@ -176,7 +191,9 @@ void WebBackend::presentDesktop() {
     present(s);
 }
 
-void WebBackend::tone(double frequencyHz, int64_t durationNs) { vt_tone(frequencyHz, double(durationNs) / 1e6); }
+void WebBackend::tone(double frequencyHz, int64_t durationNs) {
+    vt_tone(frequencyHz, double(durationNs) / 1e6, msUntil(pageNowNs(), nowNs()));
+}
 
 }  // namespace platform
 

@@ -20,6 +20,7 @@ public:
 
     int64_t nowNs() override;
     void sleepUntilNs(int64_t t) override;
+    void awaitTone(int64_t t) override;
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
     void tone(double frequencyHz, int64_t durationNs) override;
@@ -49,6 +50,9 @@ private:
     double waitingSinceMs_ = 0, describedMs_ = -kDescribeEveryMs;
     // Before the program gives the thread back for `ms` (negative: until input).
     void describeBefore(double ms);
+    // The program's time, when the page's clock has not reached it yet (awaitTone).
+    int64_t owedNs_ = INT64_MIN;
+    int64_t pageNowNs();
 };
 
 }  // namespace platform

@@ -167,17 +167,23 @@ COMPLETE_JS = """(rows => rows.length >= 25 && %s.every(([x, y, n, want]) => {
 
 # For the benchmarks, from the navigation's start: window.__picture when the first picture is
 # complete in the page, window.__painted when it is on the screen (its font loaded, and the
-# frame after the one that shows it); window.__pictureText the rows then.
+# frame after the one that shows it); window.__pictureText the rows then. Run after the load
+# (WebKit's scripts "on a new document", webkit.py), it takes a picture already there.
 FIRST_PICTURE_JS = """
 window.__picture = window.__painted = null;
-new MutationObserver((_, watch) => {
-  const rows = document.querySelectorAll('#screen .row');
-  if (!%s(rows)) return;
-  watch.disconnect();
-  window.__picture = performance.now();
-  window.__pictureText = [...rows].map(r => r.textContent);
-  document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
-    window.__painted = performance.now();
-  })));
-}).observe(document, {subtree: true, childList: true, characterData: true});
+(() => {
+  const watch = new MutationObserver(look);
+  function look() {
+    const rows = document.querySelectorAll('#screen .row');
+    if (!%s(rows)) return;
+    watch.disconnect();
+    window.__picture = performance.now();
+    window.__pictureText = [...rows].map(r => r.textContent);
+    document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
+      window.__painted = performance.now();
+    })));
+  }
+  watch.observe(document, {subtree: true, childList: true, characterData: true});
+  look();
+})();
 """ % COMPLETE_JS

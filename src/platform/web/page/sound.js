@@ -3,6 +3,7 @@
 
 var VanteloSound = (function () {
   var audio = null, speaker = null, anchor = null;
+  var lastEnd = 0;  // on the audio clock
 
   // Browsers let a page sound only from a click, a key or the end of a tap on; a context
   // made too early (a finger's landing) waits suspended for the next one. Sound plays as the
@@ -29,23 +30,26 @@ var VanteloSound = (function () {
     }
   }
 
-  // The program calls at the tone's start. The audio clock follows the page's from one
-  // anchor, so that tones keep the program's rhythm whatever the jitter of its timers;
-  // a new anchor only when the two clocks drifted apart.
-  function tone(hz, ms) {
+  // The program calls at the tone's start, or `inMs` before it when the tone follows the one
+  // before (web_backend.cpp): then it starts no earlier than that one's end. The audio clock
+  // follows the page's from one anchor, so that tones keep the program's rhythm whatever the
+  // jitter of its timers; a new anchor only when the two clocks drifted apart.
+  function tone(hz, ms, inMs) {
     if (!audio) return;
-    var now = performance.now();
+    var now = performance.now() + (inMs > 0 ? inMs : 0);
     var at = anchor ? anchor.audio + (now - anchor.page) / 1000 : -1;
     if (at < audio.currentTime || at > audio.currentTime + 0.5) {
       anchor = {page: now, audio: audio.currentTime + 0.03};
       at = anchor.audio;
     }
+    if (inMs > 0) at = Math.max(at, lastEnd);
+    lastEnd = at + ms / 1000;
     var osc = audio.createOscillator();
     osc.type = 'square';
     osc.frequency.value = hz;
     osc.connect(speaker);
     osc.start(at);
-    osc.stop(at + ms / 1000);
+    osc.stop(lastEnd);
   }
 
   return {unlock: unlock, tone: tone};

@@ -14,6 +14,9 @@ var VanteloPage = (function () {
   var pending = null;  // the program's wait: {wake, timer, input: ends on input}
   var running = true;
   var breaking = false;  // the program is to end, from whichever wait it is in
+  // The local time's offset, looked up once a minute: the zone's changes of time come on a
+  // whole minute.
+  var offsetMs = 0, offsetUntil = -Infinity;
 
   function wakeNow() {
     if (!pending) return;
@@ -73,8 +76,12 @@ var VanteloPage = (function () {
       wakeNow();
     },
     nowMs: function () {
-      var d = new Date();
-      return d.getTime() - d.getTimezoneOffset() * 60000;
+      var now = Date.now();
+      if (now >= offsetUntil) {
+        offsetMs = new Date(now).getTimezoneOffset() * 60000;
+        offsetUntil = now - now % 60000 + 60000;
+      }
+      return now - offsetMs;
     },
     sleep: function (ms, wake) {
       VanteloRows.flushBefore(ms);

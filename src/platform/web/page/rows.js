@@ -10,13 +10,15 @@ var VanteloRows = (function () {
 
   var screenEl = document.getElementById('screen');
   var rows = [];
-  var waiting = {}, waitingSince = -1;
+  var waiting = [], waitingSince = -1;  // the rows to show, each with its next text and colours
   var others = [];  // what else is shown with the rows (a11y.js)
 
   for (var y = 0; y < HEIGHT; ++y) {
     var row = document.createElement('div');
     row.className = 'row';
     row.runs = [];
+    row.nextAttrs = new Uint8Array(WIDTH);
+    row.waits = false;
     screenEl.appendChild(row);
     rows.push(row);
   }
@@ -66,9 +68,14 @@ var VanteloRows = (function () {
     return a.start === b.start && a.end === b.end && a.attr === b.attr;
   }
 
+  // Copied into the row's own buffer: a picture a wake-up must not leave garbage behind.
   function later(y, text, attrs) {
     hold();
-    waiting[y] = [text, attrs.slice()];
+    var row = rows[y];
+    row.nextText = text;
+    row.nextAttrs.set(attrs);
+    if (!row.waits) waiting.push(y);
+    row.waits = true;
   }
 
   // Something else of the picture waits to be shown with the rows.
@@ -77,10 +84,13 @@ var VanteloRows = (function () {
   }
 
   function flush() {
-    var rowsNow = waiting;
-    waiting = {};
     waitingSince = -1;
-    for (var y in rowsNow) show(+y, rowsNow[y][0], rowsNow[y][1]);
+    for (var k = 0; k < waiting.length; ++k) {
+      var row = rows[waiting[k]];
+      row.waits = false;
+      show(waiting[k], row.nextText, row.nextAttrs);
+    }
+    waiting.length = 0;
     for (var i = 0; i < others.length; ++i) others[i]();
   }
 

@@ -57,7 +57,7 @@ void Application::runUntil(int64_t t) {
     }
 }
 
-void Application::End(int status) { throw ProgramEnd{status}; }
+void Application::End(int status) { endProgram(status); }
 
 void Application::close(Form& f) {
     f.loaded = false;

@@ -34,8 +34,7 @@ uint8_t Control::accessKey() const {
 }
 
 // Every picture shows every caption: it is made at its size at once and filled in, not
-// appended a character at a time (in the browser each append is a call out through the
-// exception glue).
+// appended a character at a time.
 Text Control::shownCaption(int* markPos) const {
     if (markPos) *markPos = -1;
     Text out(shownLength(), '\0');

@@ -92,7 +92,22 @@ def desktop(s):
         all(s.colour(x, y) == (8, 0) for y in range(25) for x in range(80))
 
 
+# What reached the page's scripts uncaught: an end leaves nothing behind. (A size observer
+# told again at the next frame is the browser's notice, no failure: loader.js.)
+UNCAUGHT = """
+window.__uncaught = [];
+window.addEventListener('error', e => {
+  if (!/^ResizeObserver loop/.test(e.message)) window.__uncaught.push(String(e.message));
+});
+"""
+
+
 class Endings(case.PageTest):
+    before_load = (UNCAUGHT,)
+
+    def uncaught(self):
+        return self.driver.execute_script("return window.__uncaught")
+
     def test_every_way_out_shows_the_game_over_and_starts_again(self):
         for name, act in WAYS.items():
             with self.subTest(way=name):
@@ -104,6 +119,7 @@ class Endings(case.PageTest):
                 self.assertTrue(desktop(p.screen()), p.screen().dump())
                 focused = self.driver.execute_script("return document.activeElement.id")
                 self.assertEqual(focused, "again")
+                self.assertEqual(self.uncaught(), [])
         # Keys and clicks after the end reach nobody and break nothing; "Rejouer" starts again.
         p.key("Tab")
         p.click(QUIT_X, BUTTONS_MID)
@@ -125,6 +141,7 @@ class Endings(case.PageTest):
                 self.assertEqual(self.driver.execute_script("return window.__waits"), 0,
                                  "the program went back to its event loop before it ended")
                 self.assertTrue(desktop(p.screen()), p.screen().dump())
+                self.assertEqual(self.uncaught(), [])
 
     def test_ctrl_c_copies_a_selection_and_the_game_goes_on(self):
         p = self.open()

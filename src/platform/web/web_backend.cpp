@@ -35,7 +35,7 @@ double msUntil(int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e
 constexpr int kBreakStatus = 130;
 
 void broken(int woken) {
-    if (woken == int(PageWake::Break)) throw ProgramEnd{kBreakStatus};
+    if (woken == int(PageWake::Break)) endProgram(kBreakStatus);
 }
 
 static_assert(sizeof(PageEvent) == sizeof(int32_t) * 8, "library_vantelo.js writes PageEvent as int32_t fields");
@@ -152,8 +152,7 @@ void WebBackend::awaitTone(int64_t t) {
     owedNs_ = std::max(owedNs_, t);
 }
 
-// A row's text is put together in a fixed buffer, not a string: in the browser each append
-// to a string is a call out through the exception glue, and this runs for every changed row.
+// A row's text is put together in a fixed buffer, not a string: this runs for every changed row.
 void WebBackend::present(const Screen& screen) {
     std::array<char, kScreenWidth * sizeof(Glyph::bytes) + 1> text{};
     std::array<uint8_t, kScreenWidth> attrs{};

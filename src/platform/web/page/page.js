@@ -18,12 +18,18 @@ var VanteloPage = (function () {
   // whole minute.
   var offsetMs = 0, offsetUntil = -Infinity;
 
+  // The program that ends or fails stops where it is, with 'unwind' (web_main.cpp): it has
+  // said so already.
   function wakeNow() {
     if (!pending) return;
     var wake = pending.wake;
     clearTimeout(pending.timer);
     pending = null;
-    wake(breaking ? VanteloProtocol.Wake.Break : VanteloProtocol.Wake.Ready);
+    try {
+      wake(breaking ? VanteloProtocol.Wake.Break : VanteloProtocol.Wake.Ready);
+    } catch (e) {
+      if (e !== 'unwind') throw e;
+    }
   }
 
   // A wait for input with no limit (ms < 0) ends only on input; once the break key came,

@@ -149,7 +149,7 @@ void WebBackend::sleepUntilNs(int64_t t) {
 // goes on as if it had waited, up to a glance ahead of the page's clock.
 void WebBackend::awaitTone(int64_t t) {
     if (msUntil(pageNowNs(), t) >= kPageGlanceMs) return sleepUntilNs(t);
-    owedNs_ = std::max(owedNs_, t);
+    owedNs_ = std::max(nowNs(), t);
 }
 
 // A row's text is put together in a fixed buffer, not a string: this runs for every changed row.

@@ -17,7 +17,7 @@ HeadlessBackend::HeadlessBackend(int year, int month, int day, int hour, int min
 void HeadlessBackend::checkBreak() {
     if (now_ >= breakAt_) {
         breakAt_ = INT64_MAX;
-        throw ProgramEnd{130};
+        endProgram(130);
     }
 }
 

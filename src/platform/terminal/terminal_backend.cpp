@@ -165,7 +165,7 @@ struct TerminalBackend::State {
         if (!layout.fits) {
             if (entered && e.type == InputEvent::Type::Key && !e.key.alt && !e.key.ctrl &&
                 (e.key.key == Key::Escape || (e.key.key == Key::Char && (e.key.ch == 'q' || e.key.ch == 'Q'))))
-                throw ProgramEnd{0};
+                endProgram(0);
             return std::nullopt;
         }
         if (e.type != InputEvent::Type::Mouse) return e;

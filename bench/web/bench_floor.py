@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""What the game's pictures cost the browser alone. The rows the program hands to the page,
+idle at CPU 1x and over rolls at 6x, are recorded with their times, then shown again at the
+same times by the page's own rows.js, in the page with no program, no reader layer and no
+sound; and then, at the same times again, a single cell changed instead. Those are the least
+a program could take to show these pictures, with these rows and with any, beside the game's
+own share of the main thread over the same stretch.
+
+    scripts/web --run bench/web/bench_floor.py [--rolls N] [--idle SECONDS]
+
+Build first: scripts/web --build (the site in build/web/site, or VANTELO_SITE)."""
+import argparse
+import contextlib
+import re
+import shutil
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from bench_web import Meter, play_roll, roll_ends
+from machine import machine_line
+from pagetest import board, browser, player, touch
+
+SITE = browser.SITE
+PAGE = browser.WEB / "page"
+
+# Every row the program hands to the page, with its time from the stretch's start.
+RECORD = """
+window.__writes = [];
+window.__t0 = performance.now();
+if (!window.__recording) {
+  window.__recording = true;
+  const row = VanteloPage.row;
+  VanteloPage.row = function (y, text, attrs) {
+    window.__writes.push([performance.now() - window.__t0, y, text, Array.from(attrs)]);
+    return row.apply(this, arguments);
+  };
+}
+"""
+
+# The screen as it is shown, row by row: its text and each cell's attribute, from the runs.
+SCREEN = """
+return [].map.call(document.querySelectorAll('#screen .row'), (row, y) => {
+  const attrs = [];
+  for (const span of row.children) {
+    const m = /f(\\d+) b(\\d+)/.exec(span.className);
+    for (let k = 0; k < span.textContent.length; ++k) attrs.push(+m[1] | +m[2] << 4);
+  }
+  return [y, row.textContent, attrs];
+});
+"""
+
+# The page without its program: the pictures given to rows.js, flushed as the page does when
+# the program gives the thread back.
+REPLAY = """'use strict';
+var VanteloFloor = (function () {
+  var pictures = [];
+  function show(rows) {
+    for (var i = 0; i < rows.length; ++i) VanteloRows.later(rows[i][0], rows[i][1], rows[i][2]);
+    VanteloRows.flush();
+  }
+  function prepared(rows) {
+    return rows.map(function (r) { return [r[0], r[1], Uint8Array.from(r[2])]; });
+  }
+  (document.fonts ? document.fonts.ready : Promise.resolve()).then(function () {
+    document.getElementById('game').classList.add('up');
+  });
+  return {
+    screen: function (rows) { show(prepared(rows)); },
+    load: function (list) {
+      pictures = list.map(function (p) { return [p[0], prepared(p[1])]; });
+    },
+    // Each picture at its time from now, then done at `wallMs`; or, `oneCell`, a single
+    // cell changed in its place.
+    play: function (wallMs, oneCell, done) {
+      var t0 = performance.now(), i = 0, n = 0;
+      var cell = document.querySelector('#screen .row span').firstChild, was = cell.data;
+      var other = was.slice(1) + (was[0] === '*' ? '+' : '*');
+      function next() {
+        var now = performance.now() - t0;
+        for (; i < pictures.length && pictures[i][0] <= now + 0.5; ++i) {
+          if (oneCell) cell.data = ++n & 1 ? other : was;
+          else show(pictures[i][1]);
+        }
+        if (i < pictures.length) setTimeout(next, pictures[i][0] - now);
+        else setTimeout(done, Math.max(0, wallMs - now));
+      }
+      next();
+    },
+  };
+})();
+"""
+
+
+def bare_site(folder):
+    """The site's page with rows.js and fit.js alone, and REPLAY."""
+    html = (SITE / "index.html").read_text()
+    html = re.sub(r"<script[^>]*></script>\n?", "", html)
+    html = re.sub(r'<link rel="(preload|manifest)"[^>]*>\n?', "", html)
+    html = html.replace('<p id="loading">', '<p id="loading" hidden>')  # loader.js hides it
+    scripts = "".join(f'<script src="{name}" defer></script>\n'
+                      for name in ("protocol.js", "rows.js", "fit.js", "replay.js"))
+    (folder / "index.html").write_text(html.replace("</head>", scripts + "</head>"))
+    (folder / "protocol.js").write_text("var VanteloProtocol = {glanceMs: %d};\n" % glance_ms())
+    (folder / "replay.js").write_text(REPLAY)
+    for name in ("rows.js", "fit.js"):
+        shutil.copy(PAGE / name, folder / name)
+    for name in ("vantelo.css", "dejavu-sans-mono.woff2"):
+        shutil.copy(SITE / name, folder / name)
+
+
+def glance_ms():
+    m = re.search(r"glanceMs\s*[:=]\s*(\d+)", (SITE / browser.PAGE_JS).read_text())
+    if not m:
+        sys.exit("bench_floor: the page's glance is not in " + browser.PAGE_JS)
+    return int(m.group(1))
+
+
+def pictures(writes, gap_ms=5.0):
+    """The rows written in one go (no more than `gap_ms` apart), as one picture at its first's time."""
+    out = []
+    for t, y, text, attrs in writes:
+        if out and t - out[-1][2] <= gap_ms:
+            out[-1][1].append([y, text, attrs])
+            out[-1][2] = t
+        else:
+            out.append([t, [[y, text, attrs]], t])
+    return [[t, rows] for t, rows, _ in out]
+
+
+def recorded(driver, page, stretch):
+    """The game's screen as the stretch starts, its Meter and its pictures."""
+    screen = driver.execute_script(SCREEN)
+    driver.execute_script(RECORD)
+    with Meter(page, driver.service.process.pid) as meter:
+        stretch()
+    return screen, meter, pictures(driver.execute_script("return window.__writes"))
+
+
+def replayed(driver, page, screen, shown, wall, cpu, one_cell=False):
+    """The bare page's Meter over `wall` seconds at `cpu`, showing the same pictures, or
+    changing one cell at their times."""
+    driver.get(page.base)
+    page.cdp("Performance.enable", timeDomain="timeTicks")
+    driver.execute_script("VanteloFloor.screen(arguments[0]); VanteloFloor.load(arguments[1]);", screen, shown)
+    driver.set_script_timeout(30)
+    driver.execute_async_script("document.fonts.ready.then(() => arguments[0]())")
+    time.sleep(2)
+    driver.set_script_timeout(wall + 30)
+    page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
+    try:
+        with Meter(page, driver.service.process.pid) as meter:
+            driver.execute_async_script("VanteloFloor.play(arguments[0], arguments[1], arguments[2]);",
+                                        wall * 1000, one_cell)
+    finally:
+        page.cdp("Emulation.setCPUThrottlingRate", rate=1)
+    return meter
+
+
+def share(m):
+    return f"{100 * m.tasks / m.wall:.2f} % ({m.tasks:.3f} s over {m.wall:.1f} s)"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--rolls", type=int, default=10)
+    parser.add_argument("--idle", type=float, default=10)
+    args = parser.parse_args()
+    if not (SITE / "vantelo.wasm").exists():
+        sys.exit(f"bench_floor: no browser build in {SITE}: scripts/web --build")
+    with contextlib.ExitStack() as stack:
+        folder = Path(tempfile.mkdtemp(prefix="vantelo-floor-"))
+        stack.callback(shutil.rmtree, folder, True)
+        bare_site(folder)
+        base = stack.enter_context(browser.serve(SITE))
+        bare_base = stack.enter_context(browser.serve(folder))
+        driver = browser.chromium(1280, 800)
+        stack.callback(browser.quit, driver)
+
+        game = player.Page(driver, base).open()
+        game.cdp("Performance.enable", timeDomain="timeTicks")
+        time.sleep(1)
+        idle = recorded(driver, game, lambda: time.sleep(args.idle))
+        # A finger, as on a phone (bench_phone).
+        touch.tap(game, *board.option(2))  # "2 joueurs"
+        game.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
+        past = roll_ends(driver)
+        game.cdp("Emulation.setCPUThrottlingRate", rate=6)
+
+        def play():
+            for i in range(args.rolls):
+                play_roll(game, past, i, 60, "bench_floor")
+        try:
+            rolling = recorded(driver, game, play)
+        finally:
+            game.cdp("Emulation.setCPUThrottlingRate", rate=1)
+
+        bare = player.Page(driver, bare_base)
+        floors = [(replayed(driver, bare, screen, shown, meter.wall, cpu),
+                   replayed(driver, bare, screen, shown, meter.wall, cpu, True))
+                  for (screen, meter, shown), cpu in ((idle, 1), (rolling, 6))]
+    print(machine_line())
+    for what, target, (_, meter, shown), (alone, one) in (
+            ("at 1x, idle with the clock ticking", 0.3, idle, floors[0]),
+            (f"at 6x, while the dice roll ({args.rolls} rolls)", 8, rolling, floors[1])):
+        rows = sum(len(p[1]) for p in shown)
+        print(f"CPU {what} (target under {target} %):")
+        for name, m in (("the game", meter), (f"its {len(shown)} pictures ({rows} rows) alone", alone),
+                        ("one cell changed at the same times", one)):
+            print(f"  {name:<40} {share(m)}" + ("" if m is meter else f", {100 * m.tasks / meter.tasks:.0f} % of the game's"))
+
+
+if __name__ == "__main__":
+    main()

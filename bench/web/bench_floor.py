@@ -208,7 +208,8 @@ def main():
         print(f"CPU {what} (target under {target} %):")
         for name, m in (("the game", meter), (f"its {len(shown)} pictures ({rows} rows) alone", alone),
                         ("one cell changed at the same times", one)):
-            print(f"  {name:<40} {share(m)}" + ("" if m is meter else f", {100 * m.tasks / meter.tasks:.0f} % of the game's"))
+            of_game = "" if m is meter else f", {100 * m.tasks / meter.tasks:.0f} % of the game's"
+            print(f"  {name:<40} {share(m)}{of_game}")
 
 
 if __name__ == "__main__":

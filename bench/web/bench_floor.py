@@ -18,9 +18,9 @@ import tempfile
 import time
 from pathlib import Path
 
-from bench_web import Meter, play_roll, roll_ends
+from bench_web import Meter, play_roll, roll_ends, throttled, two_players_by_finger
 from machine import machine_line
-from pagetest import board, browser, player, touch
+from pagetest import browser, player
 
 SITE = browser.SITE
 PAGE = browser.WEB / "page"
@@ -37,18 +37,6 @@ if (!window.__recording) {
     return row.apply(this, arguments);
   };
 }
-"""
-
-# The screen as it is shown, row by row: its text and each cell's attribute, from the runs.
-SCREEN = """
-return [].map.call(document.querySelectorAll('#screen .row'), (row, y) => {
-  const attrs = [];
-  for (const span of row.children) {
-    const m = /f(\\d+) b(\\d+)/.exec(span.className);
-    for (let k = 0; k < span.textContent.length; ++k) attrs.push(+m[1] | +m[2] << 4);
-  }
-  return [y, row.textContent, attrs];
-});
 """
 
 # The page without its program: the pictures given to rows.js, flushed as the page does when
@@ -129,9 +117,16 @@ def pictures(writes, gap_ms=5.0):
     return [[t, rows] for t, rows, _ in out]
 
 
+def shown_rows(page):
+    """The screen as it is shown, each row as [y, text, attributes]."""
+    s = page.screen()
+    return [[y, s.text[y], [fore | back << 4 for fore, back in (s.colour(x, y) for x in range(len(s.text[y])))]]
+            for y in range(len(s.text))]
+
+
 def recorded(driver, page, stretch):
     """The game's screen as the stretch starts, its Meter and its pictures."""
-    screen = driver.execute_script(SCREEN)
+    screen = shown_rows(page)
     driver.execute_script(RECORD)
     with Meter(page, driver.service.process.pid) as meter:
         stretch()
@@ -148,13 +143,9 @@ def replayed(driver, page, screen, shown, wall, cpu, one_cell=False):
     driver.execute_async_script("document.fonts.ready.then(() => arguments[0]())")
     time.sleep(2)
     driver.set_script_timeout(wall + 30)
-    page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
-    try:
-        with Meter(page, driver.service.process.pid) as meter:
-            driver.execute_async_script("VanteloFloor.play(arguments[0], arguments[1], arguments[2]);",
-                                        wall * 1000, one_cell)
-    finally:
-        page.cdp("Emulation.setCPUThrottlingRate", rate=1)
+    with throttled(page, cpu), Meter(page, driver.service.process.pid) as meter:
+        driver.execute_async_script("VanteloFloor.play(arguments[0], arguments[1], arguments[2]);",
+                                    wall * 1000, one_cell)
     return meter
 
 
@@ -182,19 +173,14 @@ def main():
         game.cdp("Performance.enable", timeDomain="timeTicks")
         time.sleep(1)
         idle = recorded(driver, game, lambda: time.sleep(args.idle))
-        # A finger, as on a phone (bench_phone).
-        touch.tap(game, *board.option(2))  # "2 joueurs"
-        game.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
+        two_players_by_finger(game)
         past = roll_ends(driver)
-        game.cdp("Emulation.setCPUThrottlingRate", rate=6)
 
         def play():
             for i in range(args.rolls):
                 play_roll(game, past, i, 60, "bench_floor")
-        try:
+        with throttled(game, 6):
             rolling = recorded(driver, game, play)
-        finally:
-            game.cdp("Emulation.setCPUThrottlingRate", rate=1)
 
         bare = player.Page(driver, bare_base)
         floors = [(replayed(driver, bare, screen, shown, meter.wall, cpu),

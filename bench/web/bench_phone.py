@@ -16,9 +16,9 @@ import sys
 import time
 from pathlib import Path
 
-from bench_web import Meter, play_roll, roll_ends
+from bench_web import Meter, play_roll, roll_ends, throttled, two_players_by_finger
 from machine import machine_line
-from pagetest import board, browser, player, touch
+from pagetest import board, browser, player
 
 SITE = browser.SITE
 SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8, uploadThroughput=750e3 / 8)
@@ -161,21 +161,14 @@ def roll(driver, page, base, rolls, cpu, idle):
         time.sleep(1)
         with Meter(page, driver.service.process.pid) as idle_meter:
             time.sleep(idle)
-    # A finger, as on a phone: a mouse left over the page would be hit-tested again after
-    # every frame, which no phone does.
-    touch.tap(page, *board.option(2))  # "2 joueurs"
-    page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
+    two_players_by_finger(page)
     driver.execute_script(SPY)
     past = roll_ends(driver)
-    page.cdp("Emulation.setCPUThrottlingRate", rate=cpu)
     ends = []
-    try:
-        with Meter(page, driver.service.process.pid) as rolling:
-            for i in range(rolls):
-                ends.append(driver.execute_script("return window.__clicks.length"))
-                play_roll(page, past, i, 60, "bench_phone")
-    finally:
-        page.cdp("Emulation.setCPUThrottlingRate", rate=1)
+    with throttled(page, cpu), Meter(page, driver.service.process.pid) as rolling:
+        for i in range(rolls):
+            ends.append(driver.execute_script("return window.__clicks.length"))
+            play_roll(page, past, i, 60, "bench_phone")
     clicks = driver.execute_script("return window.__clicks")
     ends.append(len(clicks))
     return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], idle_meter

@@ -7,6 +7,7 @@ clock ticking and while the dice roll.
 
 The site in build/web/site, or VANTELO_SITE."""
 import argparse
+import contextlib
 import os
 import statistics
 import sys
@@ -14,7 +15,7 @@ import time
 from pathlib import Path
 
 from machine import machine_line
-from pagetest import board, browser, player
+from pagetest import board, browser, player, touch
 
 make_worker = browser.build_tool("make_worker")
 
@@ -56,6 +57,23 @@ def roll_ends(driver):
             setTimeout(() => { if (window.__rollsPast) { window.__rollsPast = null; done(false); } }, ms);""",
                                            i, int(timeout * 1000))
     return past
+
+
+def two_players_by_finger(page):
+    """Chooses "2 joueurs" with a finger, as on a phone: a mouse left over the page would be
+    hit-tested again after every frame, which no phone does."""
+    touch.tap(page, *board.option(2))
+    page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
+
+
+@contextlib.contextmanager
+def throttled(page, rate):
+    """The page's CPU slowed `rate` times meanwhile, and back to 1x after."""
+    page.cdp("Emulation.setCPUThrottlingRate", rate=rate)
+    try:
+        yield
+    finally:
+        page.cdp("Emulation.setCPUThrottlingRate", rate=1)
 
 
 def play_roll(page, past, i, timeout, tool):

@@ -25,9 +25,9 @@ from pathlib import Path
 from wsproto import ConnectionType, WSConnection
 from wsproto.events import AcceptConnection, CloseConnection, Ping, Request, TextMessage
 
-from bench_web import play_roll, roll_ends
+from bench_web import play_roll, roll_ends, throttled, two_players_by_finger
 from machine import machine_line
-from pagetest import board, browser, player, touch
+from pagetest import browser, player
 
 KEEP = []  # raw profiles, with --json
 
@@ -227,24 +227,17 @@ def measure(driver, cdp, base, args, out, keep):
     time.sleep(1)
     stretches = []
     if args.idle:
-        page.cdp("Emulation.setCPUThrottlingRate", rate=args.cpu)
-        stretches.append(("idle",) + traced(cdp, lambda: time.sleep(args.idle), args.profile and page))
-        page.cdp("Emulation.setCPUThrottlingRate", rate=1)
+        with throttled(page, args.cpu):
+            stretches.append(("idle",) + traced(cdp, lambda: time.sleep(args.idle), args.profile and page))
     if args.rolls:
-        # A finger, as on a phone: a mouse left over the page would be hit-tested again after
-        # every frame, which no phone does.
-        touch.tap(page, *board.option(2))  # "2 joueurs"
-        page.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs")
+        two_players_by_finger(page)
         past = roll_ends(driver)
-        page.cdp("Emulation.setCPUThrottlingRate", rate=args.cpu)
 
         def play():
             for i in range(args.rolls):
                 play_roll(page, past, i, 60, "trace_page")
-        try:
+        with throttled(page, args.cpu):
             stretches.append(("rolls",) + traced(cdp, play, args.profile and page))
-        finally:
-            page.cdp("Emulation.setCPUThrottlingRate", rate=1)
     for what, events, profile in stretches:
         into = out.setdefault(what, {})
         tally(events, into)

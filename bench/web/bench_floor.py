@@ -2,9 +2,11 @@
 """What the game's pictures cost the browser alone. The rows the program hands to the page,
 idle at CPU 1x and over rolls at 6x, are recorded with their times, then shown again at the
 same times by the page's own rows.js, in the page with no program, no reader layer and no
-sound; and then, at the same times again, a single cell changed instead. Those are the least
-a program could take to show these pictures, with these rows and with any, beside the game's
-own share of the main thread over the same stretch.
+sound; then drawn instead on a canvas over the screen (a fillRect for each run of one
+attribute and a fillText for each glyph), as a page that drew its screen would; and then, at
+the same times again, a single cell changed instead. Those are the least a program could take
+to show these pictures: with these rows, with a canvas, and with any, beside the game's own
+share of the main thread over the same stretch.
 
     scripts/web --run bench/web/bench_floor.py [--rolls N] [--idle SECONDS]
 
@@ -43,10 +45,47 @@ if (!window.__recording) {
 # the program gives the thread back.
 REPLAY = """'use strict';
 var VanteloFloor = (function () {
-  var pictures = [];
+  var WIDTH = VanteloRows.width, HEIGHT = VanteloRows.height;
+  // The colours of the text-mode palette; what they are does not change what they cost.
+  var PALETTE = ['#000', '#00a', '#0a0', '#0aa', '#a00', '#a0a', '#a50', '#aaa',
+                 '#555', '#55f', '#5f5', '#5ff', '#f55', '#f5f', '#ff5', '#fff'];
+  var pictures = [], canvas = null, cw = 0, ch = 0;
   function show(rows) {
     for (var i = 0; i < rows.length; ++i) VanteloRows.later(rows[i][0], rows[i][1], rows[i][2]);
     VanteloRows.flush();
+  }
+  // The screen's rows hidden, and a canvas of the screen's size in device pixels over them.
+  function canvasOn(rows) {
+    var screen = VanteloRows.screen, r = screen.getBoundingClientRect(), dpr = window.devicePixelRatio || 1;
+    var el = document.createElement('canvas');
+    el.width = Math.round(r.width * dpr);
+    el.height = Math.round(r.height * dpr);
+    el.style.cssText = 'position: absolute; left: 0; top: 0; width: ' + r.width + 'px; height: ' + r.height + 'px';
+    screen.appendChild(el);
+    canvas = el.getContext('2d', {alpha: false});
+    canvas.scale(dpr, dpr);
+    var style = getComputedStyle(screen);
+    canvas.font = style.fontSize + ' ' + style.fontFamily;
+    canvas.textBaseline = 'top';
+    cw = r.width / WIDTH;
+    ch = r.height / HEIGHT;
+    screen.querySelectorAll('.row').forEach(function (row) { row.style.visibility = 'hidden'; });
+    draw(rows);
+  }
+  function draw(rows) {
+    for (var i = 0; i < rows.length; ++i) {
+      var y = rows[i][0], text = rows[i][1], attrs = rows[i][2];
+      for (var x = 0, start = 0; x <= WIDTH; ++x) {
+        if (x < WIDTH && attrs[x] === attrs[start]) continue;
+        canvas.fillStyle = PALETTE[attrs[start] >> 4];
+        canvas.fillRect(start * cw, y * ch, (x - start) * cw, ch);
+        canvas.fillStyle = PALETTE[attrs[start] & 15];
+        // Each glyph in its cell, as the rows' font and spacing put them.
+        for (var k = start; k < x; ++k)
+          if (text[k] !== ' ') canvas.fillText(text[k], k * cw, y * ch);
+        start = x;
+      }
+    }
   }
   function prepared(rows) {
     return rows.map(function (r) { return [r[0], r[1], Uint8Array.from(r[2])]; });
@@ -55,12 +94,16 @@ var VanteloFloor = (function () {
     document.getElementById('game').classList.add('up');
   });
   return {
-    screen: function (rows) { show(prepared(rows)); },
+    // The screen as the stretch starts: as rows, or on the canvas.
+    screen: function (rows, onCanvas) {
+      show(prepared(rows));
+      if (onCanvas) canvasOn(prepared(rows));
+    },
     load: function (list) {
       pictures = list.map(function (p) { return [p[0], prepared(p[1])]; });
     },
-    // Each picture at its time from now, then done at `wallMs`; or, `oneCell`, a single
-    // cell changed in its place.
+    // Each picture at its time from now, then done at `wallMs`: as rows, on the canvas, or
+    // (`oneCell`) a single cell changed in its place.
     play: function (wallMs, oneCell, done) {
       var t0 = performance.now(), i = 0, n = 0;
       var cell = document.querySelector('#screen .row span').firstChild, was = cell.data;
@@ -69,6 +112,7 @@ var VanteloFloor = (function () {
         var now = performance.now() - t0;
         for (; i < pictures.length && pictures[i][0] <= now + 0.5; ++i) {
           if (oneCell) cell.data = ++n & 1 ? other : was;
+          else if (canvas) draw(pictures[i][1]);
           else show(pictures[i][1]);
         }
         if (i < pictures.length) setTimeout(next, pictures[i][0] - now);
@@ -133,14 +177,15 @@ def recorded(driver, page, stretch):
     return screen, meter, pictures(driver.execute_script("return window.__writes"))
 
 
-def replayed(driver, page, screen, shown, wall, cpu, one_cell=False):
-    """The bare page's Meter over `wall` seconds at `cpu`, showing the same pictures, or
-    changing one cell at their times."""
+def replayed(driver, page, screen, shown, wall, cpu, one_cell=False, on_canvas=False):
+    """The bare page's Meter over `wall` seconds at `cpu`, showing the same pictures (as rows,
+    or on a canvas), or changing one cell at their times."""
     driver.get(page.base)
     page.cdp("Performance.enable", timeDomain="timeTicks")
-    driver.execute_script("VanteloFloor.screen(arguments[0]); VanteloFloor.load(arguments[1]);", screen, shown)
     driver.set_script_timeout(30)
     driver.execute_async_script("document.fonts.ready.then(() => arguments[0]())")
+    driver.execute_script("VanteloFloor.screen(arguments[0], arguments[2]); VanteloFloor.load(arguments[1]);",
+                          screen, shown, on_canvas)
     time.sleep(2)
     driver.set_script_timeout(wall + 30)
     with throttled(page, cpu), Meter(page, driver.service.process.pid) as meter:
@@ -184,16 +229,17 @@ def main():
 
         bare = player.Page(driver, bare_base)
         floors = [(replayed(driver, bare, screen, shown, meter.wall, cpu),
-                   replayed(driver, bare, screen, shown, meter.wall, cpu, True))
+                   replayed(driver, bare, screen, shown, meter.wall, cpu, on_canvas=True),
+                   replayed(driver, bare, screen, shown, meter.wall, cpu, one_cell=True))
                   for (screen, meter, shown), cpu in ((idle, 1), (rolling, 6))]
     print(machine_line())
-    for what, target, (_, meter, shown), (alone, one) in (
+    for what, target, (_, meter, shown), (alone, drawn, one) in (
             ("at 1x, idle with the clock ticking", 0.3, idle, floors[0]),
             (f"at 6x, while the dice roll ({args.rolls} rolls)", 8, rolling, floors[1])):
         rows = sum(len(p[1]) for p in shown)
         print(f"CPU {what} (target under {target} %):")
         for name, m in (("the game", meter), (f"its {len(shown)} pictures ({rows} rows) alone", alone),
-                        ("one cell changed at the same times", one)):
+                        ("the same pictures drawn on a canvas", drawn), ("one cell changed at the same times", one)):
             of_game = "" if m is meter else f", {100 * m.tasks / meter.tasks:.0f} % of the game's"
             print(f"  {name:<40} {share(m)}{of_game}")
 

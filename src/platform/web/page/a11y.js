@@ -266,6 +266,19 @@ var VanteloA11y = (function () {
   }
   VanteloRows.alsoShow(show);
 
+  // The focus moves before the picture's rows are written, where it can: the page is still
+  // laid out from the last frame then, and the move costs no layout of the new rows inside the
+  // program's task (20 ms on a CPU slowed 6 x, at a roll's start), nor a frame of its own.
+  function focusAhead() {
+    var i = pending ? pending.focus : -1;
+    if (i < 0 || i >= pending.count || !nodes[i]) return;
+    var n = pending.nodes[i] || nodes[i];
+    if (n.id !== nodes[i].id || n.role !== nodes[i].role) return;  // its element is still to be made
+    var el = elements[n.id];
+    if (el && el.parentNode && document.activeElement !== el && VanteloPage.running()) el.focus({preventScroll: true});
+  }
+  VanteloRows.alsoShow(focusAhead, true);
+
   // The live region reads each new sentence once; a box's text is read as it takes the focus.
   function say(text, kind) {
     if (kind !== S.Event) return;

@@ -11,7 +11,7 @@ var VanteloRows = (function () {
   var screenEl = document.getElementById('screen');
   var rows = [];
   var waiting = [], waitingSince = -1;  // the rows to show, each with its next text and colours
-  var others = [];  // what else is shown with the rows (a11y.js)
+  var first = [], others = [];  // what else is shown with the rows, before them or after (a11y.js)
 
   for (var y = 0; y < HEIGHT; ++y) {
     var row = document.createElement('div');
@@ -85,6 +85,7 @@ var VanteloRows = (function () {
 
   function flush() {
     waitingSince = -1;
+    for (var j = 0; j < first.length; ++j) first[j]();
     for (var k = 0; k < waiting.length; ++k) {
       var row = rows[waiting[k]];
       row.waits = false;
@@ -101,6 +102,6 @@ var VanteloRows = (function () {
 
   return {
     width: WIDTH, height: HEIGHT, screen: screenEl, later: later, hold: hold, flush: flush, flushBefore: flushBefore,
-    alsoShow: function (f) { others.push(f); },
+    alsoShow: function (f, before) { (before ? first : others).push(f); },
   };
 })();

@@ -274,8 +274,7 @@ var VanteloA11y = (function () {
     if (i < 0 || i >= pending.count || !nodes[i]) return;
     var n = pending.nodes[i] || nodes[i];
     if (n.id !== nodes[i].id || n.role !== nodes[i].role) return;  // its element is still to be made
-    var el = elements[n.id];
-    if (el && el.parentNode && document.activeElement !== el && VanteloPage.running()) el.focus({preventScroll: true});
+    focusOn(elements[n.id]);
   }
   VanteloRows.alsoShow(focusAhead, true);
 
@@ -294,10 +293,11 @@ var VanteloA11y = (function () {
   }
 
   function refocus() {
-    if (focus >= 0 && nodes[focus] && VanteloPage.running()) {
-      var el = elements[nodes[focus].id];
-      if (el && document.activeElement !== el) el.focus({preventScroll: true});
-    }
+    if (focus >= 0 && nodes[focus]) focusOn(elements[nodes[focus].id]);
+  }
+
+  function focusOn(el) {
+    if (el && el.parentNode && document.activeElement !== el && VanteloPage.running()) el.focus({preventScroll: true});
   }
 
   // The page shows itself whole: once the screen has its rows, its font and its size, so that

@@ -96,8 +96,9 @@ var VanteloFloor = (function () {
   return {
     // The screen as the stretch starts: as rows, or on the canvas.
     screen: function (rows, onCanvas) {
-      show(prepared(rows));
-      if (onCanvas) canvasOn(prepared(rows));
+      var shown = prepared(rows);
+      show(shown);
+      if (onCanvas) canvasOn(shown);
     },
     load: function (list) {
       pictures = list.map(function (p) { return [p[0], prepared(p[1])]; });

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/description.h"
+#include "platform/forms/description.h"
 
 namespace platform::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/forms/render.h"
 #include "platform/screen.h"
 
 namespace platform::test {

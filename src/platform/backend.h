@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/cp850.h"
-#include "platform/description.h"
+#include "platform/forms/description.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <optional>
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 namespace vantelo {
 

@@ -14,7 +14,7 @@
 // The pauses of imageDes, Volet_Click and jeuOrdi are attendre (shell/attente). A call that ends
 // the game returns with partieEnCours at 0: every caller checks it before touching the board.
 #pragma once
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "shell/etat.h"
 #include "shell/fenetre.h"
 

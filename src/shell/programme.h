@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "platform/backend.h"
 #include "shell/fenetre.h"
 #include "shell/jeu.h"

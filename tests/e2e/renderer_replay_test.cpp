@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "emulator.h"
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "platform/headless/headless.h"
 #include "platform/terminal/terminal_renderer.h"
 #include "renderer_check.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "platform/failure.h"
 #include "platform/headless/headless.h"
 #include "platform/terminal/input_decoder.h"

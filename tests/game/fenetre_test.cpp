@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "partie.h"
-#include "platform/render.h"
+#include "platform/forms/render.h"
 
 namespace vantelo::test {
 namespace {

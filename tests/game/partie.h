@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "message_box_reader.h"
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "platform/headless/headless.h"
 #include "platform/services/clock.h"
 #include "shell/programme.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "partie.h"
-#include "platform/render.h"
+#include "platform/forms/render.h"
 
 namespace vantelo::test {
 

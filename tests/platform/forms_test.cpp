@@ -6,7 +6,7 @@
 #include "test_form.h"
 #include "message_box_reader.h"
 #include "platform/failure.h"
-#include "platform/message_box.h"
+#include "platform/forms/message_box.h"
 #include "platform/services/clock.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "platform/failure.h"
 #include "platform/headless/headless.h"
 

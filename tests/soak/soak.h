@@ -15,7 +15,7 @@
 
 #include "game/partie.h"
 #include "message_box_reader.h"
-#include "platform/render.h"
+#include "platform/forms/render.h"
 
 namespace vantelo::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/key_buffer.h"
+#include "platform/forms/key_buffer.h"
 
 namespace platform {
 

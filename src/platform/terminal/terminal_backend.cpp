@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/failure.h"
-#include "platform/key_buffer.h"
+#include "platform/forms/key_buffer.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_check.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render.h"
+#include "platform/forms/render.h"
 #include "platform/terminal/terminal_messages.h"
 
 namespace platform::terminal {

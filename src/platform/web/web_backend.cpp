@@ -7,7 +7,7 @@
 
 #include "platform/cp850.h"
 #include "platform/failure.h"
-#include "platform/render.h"
+#include "platform/forms/render.h"
 #include "platform/web/page_event.h"
 
 // The page's side, in library_vantelo.js.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/form.h"
-#include "platform/message_box.h"
+#include "platform/forms/form.h"
+#include "platform/forms/message_box.h"
 #include "platform/services/machine.h"
 
 namespace platform {

@@ -1,12 +1,12 @@
 // The event loop: input, the timer, focus and access keys, and drawing. The control menu's
 // keys and mouse are in control_menu.cpp, the message box's loop in message_box.cpp.
-#include "platform/application.h"
+#include "platform/forms/application.h"
 
 #include <algorithm>
 
-#include "platform/control_menu.h"
+#include "platform/forms/control_menu.h"
 #include "platform/failure.h"
-#include "platform/render.h"
+#include "platform/forms/render.h"
 #include "platform/services/clock.h"
 
 namespace platform {

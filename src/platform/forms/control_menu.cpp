@@ -1,8 +1,8 @@
 // The window's control menu: layout, picture, and its keys and mouse while it is open.
-#include "platform/control_menu.h"
+#include "platform/forms/control_menu.h"
 
-#include "platform/application.h"
-#include "platform/render.h"
+#include "platform/forms/application.h"
+#include "platform/forms/render.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 // Telling the screen as a screen reader wants it, from the window, its open box and menu.
-#include "platform/description.h"
+#include "platform/forms/description.h"
 
-#include "platform/control_menu.h"
-#include "platform/form.h"
-#include "platform/message_box.h"
-#include "platform/render.h"
+#include "platform/forms/control_menu.h"
+#include "platform/forms/form.h"
+#include "platform/forms/message_box.h"
+#include "platform/forms/render.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 // A window: its controls by name and number, the focus and Tab order, access keys, hits.
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "platform/failure.h"
 
 namespace platform {

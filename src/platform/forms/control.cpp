@@ -1,10 +1,10 @@
 // A control: whether it can take the focus, its access key, its caption as shown, its cells.
-#include "platform/control.h"
+#include "platform/forms/control.h"
 
 #include <cctype>
 
 #include "platform/failure.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 namespace platform {
 

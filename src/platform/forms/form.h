@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/control.h"
+#include "platform/forms/control.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // Drawing a window and its controls onto the text screen.
 #pragma once
-#include "platform/form.h"
+#include "platform/forms/form.h"
 #include "platform/screen.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 // The window's control menu: its one item "Fermer" (Alt+F4) under the control-menu box, its
 // place, its picture. Application opens it and runs its keys and mouse (control_menu.cpp).
 #pragma once
-#include "platform/form.h"
+#include "platform/forms/form.h"
 #include "platform/screen.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // Drawing the desktop, a window and its controls in their colours onto the text screen.
-#include "platform/render.h"
+#include "platform/forms/render.h"
 
 #include <algorithm>
 

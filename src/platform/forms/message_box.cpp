@@ -1,11 +1,11 @@
 // The modal message box: wrapping, layout, picture, and the nested loop that waits for "OK".
-#include "platform/message_box.h"
+#include "platform/forms/message_box.h"
 
 #include <algorithm>
 
-#include "platform/application.h"
+#include "platform/forms/application.h"
 #include "platform/failure.h"
-#include "platform/render.h"
+#include "platform/forms/render.h"
 
 namespace platform {
 

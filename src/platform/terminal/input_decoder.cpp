@@ -175,6 +175,73 @@ std::optional<InputEvent> mouseEvent(int code, int x1, int y1, bool release, boo
     return InputEvent::of(m);
 }
 
+// CSI 1;2R is Shift+F3 and also a cursor position report for row 1, column 2: take it
+// as a key only in the shape xterm sends keys.
+std::optional<InputEvent> f3OrReport(const Params& p) {
+    if (p.count == 0) return keyEvent(Key::F3);
+    if (p.count == 2 && p[0] == 1 && p[1] >= 2 && p[1] <= 16) return withModifiers(keyEvent(Key::F3), p[1]);
+    return std::nullopt;
+}
+
+std::optional<InputEvent> backTab(const Params& p) {
+    InputEvent e = withModifiers(keyEvent(Key::BackTab), p[1]);
+    e.key.shift = false;  // BackTab is Shift+Tab already
+    return e;
+}
+
+std::optional<InputEvent> tildeEvent(const Params& p) {
+    if (p[0] == 27 && p.count >= 3) return codepointKey(p[2], p[1]);
+    const Key k = tildeKey(p[0]);
+    if (k == Key::None) return std::nullopt;  // bracketed paste markers among others
+    return withModifiers(keyEvent(k), p[1]);
+}
+
+// rxvt's modified editing and function keys: the final byte says the modifiers.
+std::optional<InputEvent> rxvtTildeEvent(const Params& p, char final) {
+    const Key k = p.count == 1 ? tildeKey(p[0]) : Key::None;
+    if (k == Key::None) return std::nullopt;
+    return withModifiers(keyEvent(k), final == '^' ? 5 : final == '@' ? 6 : 2);
+}
+
+// urxvt's decimal mouse reports
+std::optional<InputEvent> urxvtMouse(const Params& p) {
+    if (p.count != 3 || p[0] < 32) return std::nullopt;
+    return mouseEvent(p[0] - 32, p[1], p[2], false, true);
+}
+
+std::optional<InputEvent> shiftedRxvtArrow(const Params& p, char final) {
+    if (p.count != 0) return std::nullopt;
+    return withModifiers(keyEvent(rxvtArrow(final)), 2);
+}
+
+// A sequence without private marker or intermediates, by its final byte.
+std::optional<InputEvent> csiKey(const Params& p, char final) {
+    switch (final) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+    case 'P':
+    case 'Q':
+    case 'S': return withModifiers(keyEvent(letterKey(final)), p[1]);
+    case 'R': return f3OrReport(p);
+    case 'Z': return backTab(p);
+    case '~': return tildeEvent(p);
+    case '^':
+    case '@':
+    case '$': return rxvtTildeEvent(p, final);
+    case 'u': return p.count == 0 ? std::nullopt : codepointKey(p[0], p[1]);
+    case 'M': return urxvtMouse(p);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': return shiftedRxvtArrow(p, final);
+    default: return std::nullopt;  // focus reports and whatever else
+    }
+}
+
 std::optional<InputEvent> csiEvent(std::string_view params, std::string_view intermediates, char final) {
     char marker = 0;
     if (!params.empty() && params[0] >= '<') {
@@ -188,55 +255,7 @@ std::optional<InputEvent> csiEvent(std::string_view params, std::string_view int
     }
     // Other private markers and intermediates are replies (device attributes, modes), not keys.
     if (marker != 0 || !intermediates.empty()) return std::nullopt;
-    switch (final) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'H':
-    case 'F':
-    case 'P':
-    case 'Q':
-    case 'S': return withModifiers(keyEvent(letterKey(final)), p[1]);
-    case 'R':
-        // CSI 1;2R is Shift+F3 and also a cursor position report for row 1, column 2:
-        // take it as a key only in the shape xterm sends keys.
-        if (p.count == 0) return keyEvent(Key::F3);
-        if (p.count == 2 && p[0] == 1 && p[1] >= 2 && p[1] <= 16) return withModifiers(keyEvent(Key::F3), p[1]);
-        return std::nullopt;
-    case 'Z': {
-        InputEvent e = withModifiers(keyEvent(Key::BackTab), p[1]);
-        e.key.shift = false;  // BackTab is Shift+Tab already
-        return e;
-    }
-    case '~': {
-        if (p[0] == 27 && p.count >= 3) return codepointKey(p[2], p[1]);
-        const Key k = tildeKey(p[0]);
-        if (k == Key::None) return std::nullopt;  // bracketed paste markers among others
-        return withModifiers(keyEvent(k), p[1]);
-    }
-    case '^':
-    case '@':
-    case '$': {
-        const Key k = p.count == 1 ? tildeKey(p[0]) : Key::None;
-        if (k == Key::None) return std::nullopt;
-        return withModifiers(keyEvent(k), final == '^' ? 5 : final == '@' ? 6 : 2);
-    }
-    case 'u':
-        if (p.count == 0) return std::nullopt;
-        return codepointKey(p[0], p[1]);
-    case 'M':
-        // urxvt's decimal mouse reports
-        if (p.count != 3 || p[0] < 32) return std::nullopt;
-        return mouseEvent(p[0] - 32, p[1], p[2], false, true);
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd':
-        if (p.count != 0) return std::nullopt;
-        return withModifiers(keyEvent(rxvtArrow(final)), 2);
-    default: return std::nullopt;  // focus reports and whatever else
-    }
+    return csiKey(p, final);
 }
 
 std::optional<InputEvent> ss3Event(std::string_view params, char final) {
@@ -377,46 +396,60 @@ struct InputDecoding {
         return {2, e};
     }
 
-    static Decoded csi(std::string_view s) {
-        constexpr size_t start = 2;
-        if (s.size() == start) return {};
-        const uint8_t c = byteAt(s, start);
-        if (c == '[') {  // the Linux console's F1-F5
-            if (s.size() == start + 1) return {};
-            const uint8_t f = byteAt(s, start + 1);
-            if (f >= 'A' && f <= 'E') return {start + 2, keyEvent(offset(Key::F1, f - 'A'))};
-            return {start + 1};
+    static constexpr size_t kCsiStart = 2;  // after ESC [
+
+    // The Linux console's F1-F5: ESC [ [ and a letter.
+    static Decoded linuxFunctionKey(std::string_view s) {
+        constexpr size_t at = kCsiStart + 1;
+        if (s.size() == at) return {};
+        const uint8_t f = byteAt(s, at);
+        if (f >= 'A' && f <= 'E') return {at + 1, keyEvent(offset(Key::F1, f - 'A'))};
+        return {at};
+    }
+
+    // X10 mouse report: three raw bytes, each offset by 32.
+    static Decoded x10Mouse(std::string_view s) {
+        constexpr size_t at = kCsiStart + 1;
+        int v[3];
+        for (size_t i = 0; i < 3; ++i) {
+            if (s.size() == at + i) return {};
+            const uint8_t b = byteAt(s, at + i);
+            if (b < 32) return {at + i};  // broken off by a control: drop what came
+            v[i] = b - 32;
         }
-        if (c == 'M') {  // X10 mouse report: three raw bytes, each offset by 32
-            int v[3];
-            for (size_t i = 0; i < 3; ++i) {
-                if (s.size() == start + 1 + i) return {};
-                const uint8_t b = byteAt(s, start + 1 + i);
-                if (b < 32) return {start + 1 + i};  // broken off by a control: drop what came
-                v[i] = b - 32;
-            }
-            return {start + 4, mouseEvent(v[0], v[1], v[2], false, true)};
-        }
-        if (c < 0x20 || c > 0x7E) return altIntroducer(s);
-        size_t j = start, paramsEnd = 0;
+        return {at + 3, mouseEvent(v[0], v[1], v[2], false, true)};
+    }
+
+    // Parameters, intermediates and a final byte.
+    static Decoded csiSequence(std::string_view s) {
+        size_t j = kCsiStart, paramsEnd = 0;
         Phase phase = Phase::CsiParam;
         for (;;) {
             if (j >= kMax) return {j, std::nullopt, phase};
             if (j == s.size()) return {};
             const uint8_t b = byteAt(s, j);
             // rxvt's Shift+key ends in '$', which is an intermediate byte to everyone else.
-            if (phase == Phase::CsiParam && b == '$' && allDigits(s.substr(start, j - start)))
-                return {j + 1, csiEvent(s.substr(start, j - start), {}, '$')};
+            if (phase == Phase::CsiParam && b == '$' && allDigits(s.substr(kCsiStart, j - kCsiStart)))
+                return {j + 1, csiEvent(s.substr(kCsiStart, j - kCsiStart), {}, '$')};
             bool take;
             const Phase after = step(phase, b, take);
             if (!take) return {j};  // broken off: what follows starts anew
             if (phase == Phase::CsiParam && after != Phase::CsiParam) paramsEnd = j;
             ++j;
             if (after == Phase::None)
-                return {j, csiEvent(s.substr(start, paramsEnd - start), s.substr(paramsEnd, j - 1 - paramsEnd),
+                return {j, csiEvent(s.substr(kCsiStart, paramsEnd - kCsiStart), s.substr(paramsEnd, j - 1 - paramsEnd),
                                     static_cast<char>(b))};
             phase = after;
         }
+    }
+
+    static Decoded csi(std::string_view s) {
+        if (s.size() == kCsiStart) return {};
+        const uint8_t c = byteAt(s, kCsiStart);
+        if (c == '[') return linuxFunctionKey(s);
+        if (c == 'M') return x10Mouse(s);
+        if (c < 0x20 || c > 0x7E) return altIntroducer(s);
+        return csiSequence(s);
     }
 
     static Decoded ss3(std::string_view s) {

@@ -106,6 +106,10 @@ Emulator::Emulator(int cols, int rows, bool latin1, std::function<void(std::stri
     static const VTermScreenCallbacks callbacks = [] {
         VTermScreenCallbacks c{};
         c.settermprop = [](VTermProp p, VTermValue* v, void* self) { return onTermProp(int(p), v, self); };
+        c.bell = [](void* self) {
+            ++static_cast<Emulator*>(self)->bells_;
+            return 1;
+        };
         return c;
     }();
     vterm_screen_set_callbacks(screen_, &callbacks, this);

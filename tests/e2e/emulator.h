@@ -55,6 +55,8 @@ public:
     // Where the cursor stands: column, row.
     std::pair<int, int> cursor() const;
     int mouseMode() const { return mouseMode_; }
+    // How many times the bell rang.
+    int bells() const { return bells_; }
 
 private:
     int cols_, rows_;
@@ -65,6 +67,7 @@ private:
     VTermScreen* screen_ = nullptr;
     bool altScreen_ = false, cursorVisible_ = true;
     int mouseMode_ = 0;
+    int bells_ = 0;
 
     static int onTermProp(int prop, void* value, void* self);
 };

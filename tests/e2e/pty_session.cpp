@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -38,7 +39,7 @@ std::vector<std::string> environmentFor(const Launch& l) {
         std::string_view v = *e;
         auto named = [&](std::string_view n) { return v.substr(0, n.size() + 1) == std::string(n) + "="; };
         if (named("TERM") || named("LANG") || v.substr(0, 3) == "LC_" || named("LINES") || named("COLUMNS") ||
-            named("TERMINFO"))
+            named("TERMINFO") || named("SSH_CONNECTION") || named("SSH_TTY"))
             continue;
         env.emplace_back(v);
     }
@@ -91,9 +92,11 @@ std::vector<std::string> environmentFor(const Launch& l) {
 void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 PtySession::PtySession(const Launch& l)
-    : cols_(l.cols), rows_(l.rows), emulator_(l.cols, l.rows, l.latin1, [this](std::string_view answer) {
-          (void)platform::terminal::writeAll(master_, answer);
-      }) {
+    : cols_(l.cols),
+      rows_(l.rows),
+      keepOutput_(l.keepOutput),
+      emulator_(l.cols, l.rows, l.latin1,
+                [this](std::string_view answer) { (void)platform::terminal::writeAll(master_, answer); }) {
     winsize ws{};
     ws.ws_col = (unsigned short)l.cols;
     ws.ws_row = (unsigned short)l.rows;
@@ -202,6 +205,14 @@ void PtySession::resize(int cols, int rows) {
     ::ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends the SIGWINCH
 }
 
+void PtySession::reportSize(int cols, int rows) {
+    pump();
+    winsize ws{};
+    ws.ws_col = (unsigned short)cols;
+    ws.ws_row = (unsigned short)rows;
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+}
+
 void PtySession::signal(int sig) { ::kill(program_, sig); }
 
 std::size_t PtySession::pump() {
@@ -211,6 +222,7 @@ std::size_t PtySession::pump() {
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
             emulator_.feed(std::string_view(buf, std::size_t(n)));
+            if (keepOutput_) output_.append(buf, std::size_t(n));
             got += std::size_t(n);
             continue;
         }
@@ -301,6 +313,31 @@ bool PtySession::waitStopped(milliseconds timeout) {
             return n > 0 && p && p[1] == ' ' && (p[2] == 'T' || p[2] == 't');
         },
         timeout);
+}
+
+bool PtySession::waitBlockedWriting(milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    const std::string path = "/proc/" + std::to_string(program_) + "/syscall";
+    for (;;) {
+        // The number of the system call the program is blocked in comes first.
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            long nr = -1;
+            const bool read = std::fscanf(f, "%ld", &nr) == 1;
+            std::fclose(f);
+            if (read && nr == SYS_write) return true;
+        }
+        if (Clock::now() >= end) return false;
+        ::poll(nullptr, 0, 10);
+    }
+}
+
+std::optional<int> PtySession::waitExitUnread(milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        reap(false);
+        if (status_ || Clock::now() >= end) return status_;
+        ::poll(nullptr, 0, 10);
+    }
 }
 
 long PtySession::memoryKb(std::string_view field) const {

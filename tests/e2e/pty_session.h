@@ -33,6 +33,7 @@ struct Launch {
     // Run in its own foreground process group under a waiting parent, as a shell
     // does: only then does Ctrl+Z really stop it.
     bool jobControl = false;
+    bool keepOutput = false;  // every byte the program writes kept, for output()
 
     static Launch of(std::string program, int cols = 80, int rows = 25) {
         Launch l;
@@ -80,6 +81,8 @@ public:
     void mouse(int col, int row, bool press, int button = 0);
     void click(int col, int row, int button = 0);
     void resize(int cols, int rows);
+    // The size the kernel reports changed, the emulator's not: a size no emulator could hold.
+    void reportSize(int cols, int rows);
     void signal(int sig);
 
     // Takes in what the program wrote so far; returns the byte count.
@@ -92,6 +95,8 @@ public:
     // Pumps until nothing came for `quiet`; returns the bytes taken in meanwhile.
     std::size_t settle(milliseconds quiet, milliseconds timeout = kPatience);
     std::size_t bytesRead() const { return bytes_; }
+    // All the program wrote and was taken in so far (keepOutput only).
+    const std::string& output() const { return output_; }
 
     // The screen as UTF-8: a row, part of one, or all of it (for failure messages).
     std::string row(int y) const;
@@ -110,12 +115,18 @@ public:
     bool exited() const { return status_.has_value(); }
     // Waits until the program is stopped (job control only).
     bool waitStopped(milliseconds timeout = kPatience);
+    // Takes nothing in: the terminal reads nothing meanwhile, as a frozen window.
+    // Waits until the program sits in a write() that the terminal does not take.
+    bool waitBlockedWriting(milliseconds timeout = kPatience);
+    // waitExit without reading the program's output.
+    std::optional<int> waitExitUnread(milliseconds timeout = kPatience);
 
     // What the terminal looks like to the next program.
     bool altScreen() const { return emulator_.altScreen(); }
     bool cursorVisible() const { return emulator_.cursorVisible(); }
     std::pair<int, int> cursor() const { return emulator_.cursor(); }  // column, row
     int mouseMode() const { return emulator_.mouseMode(); }
+    int bells() const { return emulator_.bells(); }
     termios modes() const;
     // As another program on the same terminal would set them (a shell, a debugger).
     void setModes(const termios& t);
@@ -131,6 +142,8 @@ private:
     pid_t program_ = -1;  // what runs the program: child_, or its child under job control
     int cols_, rows_;
     std::size_t bytes_ = 0;
+    bool keepOutput_;
+    std::string output_;
     std::optional<int> status_;
     Emulator emulator_;
 

@@ -209,6 +209,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VanteloResize,
                                            Resizes{"LargerThen24Rows", {{100, 30}, {80, 24}}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The largest size the kernel takes, no terminal's: drawn as the largest frame, and the
+// game goes on once the size is a real one again.
+TEST(VanteloResize, TheLargestSizeThenAUsualOneAndTheGamePlaysOn) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(rolling(s)) << s.dump();
+    s.reportSize(65535, 65535);
+    // Drawn again for it, away from this terminal's cells.
+    ASSERT_TRUE(s.waitUntil([&] { return !s.find("VANTELO"); })) << s.dump();
+    s.resize(80, 25);
+    ASSERT_TRUE(s.waitUntil([&] { return windowInGame(s); })) << s.dump();
+    ASSERT_TRUE(waitRollOver(s)) << s.dump();
+    const std::vector<int> pick = choice(diceTotal(s), openShutters(s));
+    ASSERT_FALSE(pick.empty());  // every total has one while all nine are open
+    for (int k : pick) s.send(std::to_string(k));
+    EXPECT_TRUE(s.waitUntil([&] {
+        for (int k : pick)
+            if (shutterOpen(s, k)) return false;
+        return focusedAt(s, kDiceButtonLeft, kButtonsTop);
+    })) << s.dump();
+    s.send("\x1b");
+    expectEnds(s, 0);
+}
+
 TEST(VanteloSmall, SaysSoThenShowsTheWindowOnceLargeEnough) {
     PtySession s(game(40, 10));
     ASSERT_TRUE(s.waitUntil([&] { return s.find("Agrandissez le terminal") && s.find("(actuellement 40 × 10)"); }))

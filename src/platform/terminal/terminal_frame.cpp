@@ -8,9 +8,14 @@
 namespace platform::terminal {
 
 Frame Frame::of(const Screen* screen, int cols, int rows) {
+    const int reportedCols = cols, reportedRows = rows;
     Frame f;
-    f.cols = std::max(cols, 0);
-    f.rows = std::max(rows, 0);
+    // Beyond its largest size the frame keeps to the terminal's top-left corner: the
+    // rest stays as the renderer's clear left it, and no cell is kept for it.
+    cols = std::clamp(cols, 0, kMostCols);
+    rows = std::clamp(rows, 0, kMostRows);
+    f.cols = cols;
+    f.rows = rows;
     // Grey on black around the screen and under the notice, whatever the terminal's own colours.
     f.cells.assign(std::size_t(f.cols) * std::size_t(f.rows), Cell{' ', 0x07});
     // Anything drawn on row 0 is not cut off unseen: the notice asks for the 25th row then.
@@ -18,7 +23,7 @@ Frame Frame::of(const Screen* screen, int cols, int rows) {
     const int needRows = rowZeroFree ? kLeastRows : kScreenHeight;
     f.fits = cols >= kScreenWidth && rows >= needRows;
     if (!f.fits) {
-        const auto lines = tooSmallLines(f.cols, f.rows, needRows);
+        const auto lines = tooSmallLines(reportedCols, reportedRows, needRows);
         const int top = std::max(0, (f.rows - int(lines.size())) / 2);
         for (int i = 0; i < int(lines.size()) && top + i < f.rows; ++i) {
             const int x = std::max(0, (f.cols - int(lines[i].size())) / 2);

@@ -12,6 +12,9 @@ namespace platform::terminal {
 // The smallest terminal that shows the screen: its row 0 holds only the desktop while
 // the window takes rows 1-24, so 24 rows will do as long as nothing else is drawn there.
 constexpr int kLeastRows = kScreenHeight - 1;
+// The largest frame: a terminal that says it is larger (the kernel takes up to 65535 x
+// 65535) is drawn as one of this size in its top-left corner, the screen centred there.
+constexpr int kMostCols = 1024, kMostRows = 512;
 
 struct Frame {
     int cols = 0, rows = 0;

@@ -1,7 +1,10 @@
 // VANTELO itself on a pseudo-terminal: its first window, and the ways out of it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "vantelo_e2e.h"
 
@@ -61,6 +64,40 @@ INSTANTIATE_TEST_SUITE_P(Ways, VanteloEnds,
                                            Ending{"QuitButtonCentred", quitButton, 0, 100, 30},
                                            Ending{"QuitButton80x24", quitButton, 0, 80, 24},
                                            Ending{"CtrlC", [](PtySession& s) { s.send("\x03"); }, 130}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A terminal that ignores the alternate screen (GNU screen by default) keeps the last
+// picture: what comes before leaving it puts the cursor in the bottom-left corner, where
+// the shell's prompt then comes, under the picture rather than inside it.
+class VanteloLeaves : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(VanteloLeaves, CursorInTheBottomLeftCornerBeforeTheAlternateScreenEnds) {
+    const Ending& e = GetParam();
+    Launch l = game(e.cols, e.rows);
+    l.keepOutput = true;
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s, centred(e.cols, e.rows)));
+    e.act(s);
+    expectEnds(s, e.status);
+    const std::size_t rmcup = s.output().rfind("\x1b[?1049l");
+    ASSERT_NE(rmcup, std::string::npos);
+    Emulator before(s.cols(), s.rows());
+    before.feed(std::string_view(s.output()).substr(0, rmcup));
+    EXPECT_EQ(before.cursor(), std::pair(0, s.rows() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, VanteloLeaves,
+                         ::testing::Values(Ending{"Escape", [](PtySession& s) { s.send("\x1b"); }, 0},
+                                           Ending{"CtrlCCentred", [](PtySession& s) { s.send("\x03"); }, 130, 100, 30},
+                                           Ending{"Term80x24", [](PtySession& s) { s.signal(SIGTERM); }, 128 + SIGTERM,
+                                                  80, 24},
+                                           Ending{"EscapeAfterAResize",
+                                                  [](PtySession& s) {
+                                                      s.resize(90, 40);
+                                                      ASSERT_NO_FATAL_FAILURE(waitWindow(s, centred(90, 40)));
+                                                      s.send("\x1b");
+                                                  },
+                                                  0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,10 +1,12 @@
 // VANTELO in the corners of terminal life: Ctrl+L and stops after foreign output, the rules
 // by F1 and by Alt sent as the eighth bit, locales the system lacks, signals ignored by
-// whoever started it, a Latin-1 locale.
+// whoever started it, a terminal that reads nothing, the bell where no speaker is heard,
+// a Latin-1 locale.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -161,6 +163,101 @@ TEST(VanteloIgnoredSignals, HangUpStaysIgnoredUnderNohup) {
     EXPECT_FALSE(s.exited());
     s.send("\x1b");
     expectEnds(s, 0);
+}
+
+// A terminal that reads nothing (a frozen window, a stalled ssh): a kill or a hang-up ends
+// the program all the same, with the tty's modes put back.
+class VanteloFrozenTerminal : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(VanteloFrozenTerminal, SignalEndsItAllTheSame) {
+    PtySession s(game());
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    s.send(std::string(100, '\x0c'));  // a whole picture each, far more than the terminal holds
+    ASSERT_TRUE(s.waitBlockedWriting());
+    GetParam().act(s);
+    EXPECT_EQ(s.waitExitUnread(milliseconds(10000)), GetParam().status);
+    const termios t = s.modes();
+    EXPECT_TRUE((t.c_lflag & ECHO) && (t.c_lflag & ICANON));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VanteloFrozenTerminal,
+                         ::testing::Values(Ending{"Term", [](PtySession& s) { s.signal(SIGTERM); }, 128 + SIGTERM},
+                                           Ending{"HangUp", [](PtySession& s) { s.signal(SIGHUP); }, 128 + SIGHUP}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// An ALSA configuration of its own for the program, in a folder of its own.
+class AlsaConfig {
+public:
+    explicit AlsaConfig(const std::string& text) {
+        char dir[] = "/tmp/vantelo-alsa-XXXXXX";
+        if (!::mkdtemp(dir)) return;
+        dir_ = dir;
+        std::ofstream(path()) << text;
+    }
+    ~AlsaConfig() {
+        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    std::string path() const { return dir_ + "/asound.conf"; }
+
+private:
+    std::string dir_;
+};
+
+// Where the speaker is heard, and the bells a refused pair rings.
+struct Speaker {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* alsa;  // the ALSA configuration, if any
+    int bells;
+};
+void PrintTo(const Speaker& p, std::ostream* os) { *os << p.name; }
+
+class VanteloBell : public ::testing::TestWithParam<Speaker> {};
+
+TEST_P(VanteloBell, ARefusedPairRingsItWhereNoSpeakerIsHeard) {
+    const Speaker& p = GetParam();
+    const AlsaConfig alsa(p.alsa ? p.alsa : "");
+    Launch l = game();
+    l.env = p.env;
+    if (p.alsa) l.env.emplace_back("ALSA_CONFIG_PATH", alsa.path());
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(waitRollOver(s)) << s.dump();
+    // Shutter 1, then one that does not make the dice total with it.
+    const int total = diceTotal(s), second = total == 3 ? 3 : 2;
+    s.send("1");
+    ASSERT_TRUE(s.waitUntil([&] { return !shutterOpen(s, 1); })) << s.dump();
+    EXPECT_EQ(s.bells(), 0) << "the dice and a shutter's closing";
+    s.send(std::to_string(second) + "\x1br");  // then Alt+R: the rules, once the refusal is over
+    ASSERT_TRUE(s.waitUntil([&] { return messageBox(s).has_value(); })) << s.dump();
+    EXPECT_EQ(s.bells(), p.bells);
+    s.send("\x03");
+    expectEnds(s, 130);
+}
+
+constexpr const char* kNoCard = "pcm.!default { type hw card 31 }\n";
+constexpr const char* kSilentCard = "pcm.!default { type null }\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, VanteloBell,
+    ::testing::Values(Speaker{"SshTty", {{"SSH_TTY", "/dev/pts/9"}}, kSilentCard, 1},
+                      Speaker{"SshConnection", {{"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"}}, kSilentCard, 1},
+                      Speaker{"NoSoundCard", {}, kNoCard, 1}, Speaker{"SoundCard", {}, kSilentCard, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The beep of keys dropped from a full buffer, too.
+TEST(VanteloBell, KeysDroppedDuringARollRingItOverSsh) {
+    Launch l = game();
+    l.env = {{"SSH_TTY", "/dev/pts/9"}};
+    PtySession s(l);
+    ASSERT_NO_FATAL_FAILURE(waitWindow(s));
+    ASSERT_NO_FATAL_FAILURE(startGame(s));
+    ASSERT_TRUE(rolling(s)) << s.dump();
+    s.send(std::string(40, '\t'));
+    EXPECT_TRUE(s.waitUntil([&] { return s.bells() > 0; })) << s.dump();
+    s.send("\x03");
+    expectEnds(s, 130);
 }
 
 // A French Latin-1 locale, made for the test in a folder of its own.

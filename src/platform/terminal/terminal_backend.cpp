@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/forms/key_buffer.h"
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/terminal_bell.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_check.h"
 #include "platform/terminal/terminal_frame.h"
@@ -70,12 +71,14 @@ struct TerminalBackend::State {
     bool inputOpen = true;
     int wake[2] = {-1, -1};
     std::string enter, leave, resume;
+    int leaveRows = -1;  // the rows `leave` was made for
 
     std::optional<Screen> last;
     std::optional<Point> cursor;  // on the screen, where the focus is
     // Judged against the screen shown when they came. Input is read on during handlers,
     // beyond what the buffer keeps, so that Ctrl+C is never stuck behind it.
     KeyBuffer ready;
+    terminal::BellRule bell;
     struct Layout {
         bool fits = false;
         int offX = 0, offY = 0;
@@ -92,6 +95,7 @@ struct TerminalBackend::State {
     // One update, in one write.
     void draw() {
         const auto [cols, rows] = size();
+        leaveFor(rows);
         terminal::Frame frame = terminal::Frame::of(last ? &*last : nullptr, cols, rows);
         if (frame.fits && cursor) frame.cursor = Point{cursor->x + frame.offX, cursor->y + frame.offY};
         layout = {frame.fits, frame.offX, frame.offY};
@@ -103,6 +107,18 @@ struct TerminalBackend::State {
             out = enter + out;
         }
         if (!out.empty()) terminal::writeAll(STDOUT_FILENO, out);
+    }
+
+    // The way out, the cursor first put in the bottom-left corner, as endwin does: a terminal
+    // that ignores the alternate screen (GNU screen by default) keeps the picture, and the
+    // shell's prompt then comes under it rather than on the focused control.
+    void leaveFor(int rows) {
+        if (rows == leaveRows) return;
+        leaveRows = rows;
+        const terminal::Capabilities& c = renderer.caps();
+        leave = "\x18" /* cancels a sequence cut short */ + std::string(kMouseOff) + c.rmacs + c.sgr0 + c.cnorm;
+        leave += c.rmcup.empty() ? c.clear : terminal::Capabilities::param(c.cup, rows - 1, 0) + c.rmcup;
+        if (entered) terminal::leaveWith(leave);
     }
 
     // Everything drawn again from a cleared screen.
@@ -186,8 +202,6 @@ TerminalBackend::TerminalBackend(ToneSink sink) : sink_(std::move(sink)) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &s.programModes);
 
     const terminal::Capabilities& c = s.renderer.caps();
-    s.leave = "\x18" /* cancels a sequence cut short */ + std::string(kMouseOff) + c.rmacs + c.sgr0 + c.cnorm +
-              (c.rmcup.empty() ? c.clear : c.rmcup);
     s.resume = c.civis + std::string(kMouseOn);  // the renderer chooses the character sets
     s.enter = c.smcup + s.resume;
     // Until the first update has gone out there is only the tty's modes to put back.
@@ -266,7 +280,10 @@ std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
 void TerminalBackend::describe(const Description& d) { s_->cursor = d.cursor; }
 
 void TerminalBackend::tone(double frequencyHz, int64_t durationNs) {
-    if (sink_) sink_(frequencyHz, durationNs);
+    if (sink_ && sink_(frequencyHz, durationNs)) return;
+    State& s = *s_;
+    // Between two updates, each written whole: the bell never splits a sequence.
+    if (s.bell.ring(durationNs, monotonicNs()) && s.active && s.entered) terminal::writeAll(STDOUT_FILENO, "\a");
 }
 
 }  // namespace platform

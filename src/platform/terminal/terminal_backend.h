@@ -14,10 +14,12 @@ namespace platform {
 
 class TerminalBackend : public Backend {
 public:
-    using ToneSink = std::function<void(double freqHz, int64_t durationNs)>;
+    // Sounds a tone; false where it cannot be heard (no sound card, a remote session).
+    using ToneSink = std::function<bool(double freqHz, int64_t durationNs)>;
 
     // Takes over the terminal on stdin/stdout; the first present() shows it.
-    // Call useLocale first; check unusable() first.
+    // Call useLocale first; check unusable() first. The beeps `sink` cannot sound ring
+    // the terminal's bell (terminal_bell.h).
     explicit TerminalBackend(ToneSink sink = {});
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;

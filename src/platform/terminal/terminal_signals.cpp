@@ -13,9 +13,12 @@ namespace platform::terminal {
 
 namespace {
 
-// Fixed storage: a handler may run at any time, it must find everything ready.
-char gLeave[1024];
-std::size_t gLeaveLen = 0;
+// Fixed storage: a handler may run at any time, it must find everything ready. The leave
+// sequence changes while in program mode (it names the bottom row): a new one is written
+// into the slot not in use, then that slot is taken.
+char gLeave[2][1024];
+std::size_t gLeaveLen[2] = {0, 0};
+volatile sig_atomic_t gLeaveSlot = 0;
 char gEnter[512];
 std::size_t gEnterLen = 0;
 char gResume[512];
@@ -34,9 +37,14 @@ constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP,  SIGSEGV,  SIGBUS,  SIGFPE,
 struct sigaction gPrevious[sizeof kAll / sizeof kAll[0]];
 bool gInstalled = false;
 
+// A terminal that reads nothing (a frozen window, a stalled ssh) must not keep the program
+// from ending: the leave sequence gets this long, then the program goes on without it.
+constexpr int kLeaveWithinMs = 500;
+
 void leaveNow() {
     if (!gActive) return;
-    writeAll(STDOUT_FILENO, {gLeave, gLeaveLen});
+    const int slot = gLeaveSlot;
+    writeAllWithin(STDOUT_FILENO, {gLeave[slot], gLeaveLen[slot]}, kLeaveWithinMs);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gShellModes);
 }
 
@@ -178,11 +186,18 @@ void enterProgramMode(const termios& programModes, std::string_view leave, std::
     gActive = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gProgramModes = programModes;
-    copyInto(gLeave, sizeof gLeave, gLeaveLen, leave);
+    copyInto(gLeave[gLeaveSlot], sizeof gLeave[0], gLeaveLen[gLeaveSlot], leave);
     copyInto(gEnter, sizeof gEnter, gEnterLen, enter);
     copyInto(gResume, sizeof gResume, gResumeLen, resume);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gActive = 1;
+}
+
+void leaveWith(std::string_view leave) {
+    const int next = 1 - gLeaveSlot;
+    copyInto(gLeave[next], sizeof gLeave[0], gLeaveLen[next], leave);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gLeaveSlot = next;
 }
 
 void leftProgramMode() { gActive = 0; }

@@ -19,6 +19,8 @@ void removeSignalHandlers();
 // changed without leaving the screen.
 void enterProgramMode(const termios& programModes, std::string_view leave, std::string_view enter,
                       std::string_view resume);
+// From now on the way out writes `leave` instead, program mode going on.
+void leaveWith(std::string_view leave);
 // The terminal is back in shell mode by the normal way: handlers only exit.
 void leftProgramMode();
 

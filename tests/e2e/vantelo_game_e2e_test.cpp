@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -516,6 +517,73 @@ TEST(VanteloTmux, WindowShowsInAPaneAndEscapeEndsWithZero) {
     EXPECT_NE(pane.find("Règle"), std::string::npos) << pane;
     tmux.run("send-keys -t game Escape");
     EXPECT_TRUE(waitFor([&] { return fileText(status) == "EXIT=0\n"; })) << fileText(status);
+}
+
+// GNU screen as it comes, on a private socket folder: it keeps no alternate screen, so the
+// game's last picture stays, and what the shell writes next must come under it.
+class GnuScreen {
+public:
+    GnuScreen() {
+        char dir[] = "/tmp/vantelo-screen-XXXXXX";
+        if (::mkdtemp(dir)) dir_ = dir;
+    }
+    ~GnuScreen() {
+        if (dir_.empty()) return;
+        run("-X quit 2>/dev/null");
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    const std::string& dir() const { return dir_; }
+    void run(const std::string& args) const {
+        std::system(("env -u STY SCREENDIR='" + dir_ + "/sockets' LANG=C.UTF-8 screen -c /dev/null -S vantelo " + args)
+                        .c_str());
+    }
+    // The window's rows as screen copies them.
+    std::vector<std::string> rows() const {
+        const std::string copy = dir_ + "/copy";
+        std::remove(copy.c_str());
+        run("-X hardcopy '" + copy + "'");
+        std::vector<std::string> lines;
+        std::istringstream in(fileText(copy));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::string dir_;
+};
+
+TEST(VanteloGnuScreen, TheShellWritesUnderTheLastPicture) {
+    if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
+    GnuScreen screen;
+    ASSERT_FALSE(screen.dir().empty());
+    ASSERT_EQ(::mkdir((screen.dir() + "/sockets").c_str(), 0700), 0);
+    const std::string script = screen.dir() + "/run.sh", status = screen.dir() + "/status";
+    // After the game the shell writes a line, then the window stays open for the copy.
+    std::ofstream(script) << "'" VANTELO_BIN "'\necho \"EXIT=$?\"\necho done > '" << status << "'\nexec cat\n";
+    screen.run("-d -m sh '" + script + "'");
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    auto waitFor = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(50));
+        return done();
+    };
+    auto shown = [&](const std::string& text) {
+        for (const std::string& row : screen.rows())
+            if (row.find(text) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return shown("Commencer"); }));
+    screen.run("-X stuff \"$(printf '\\033')\"");  // Esc
+    ASSERT_TRUE(waitFor([&] { return fileText(status) == "done\n" && shown("EXIT=0"); }));
+    const std::vector<std::string> rows = screen.rows();
+    std::string all;
+    for (const std::string& row : rows) all += row + "\n";
+    std::size_t exitRow = 0, buttonsRow = 0;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].find("EXIT=0") != std::string::npos) exitRow = y;
+        if (rows[y].find("Commencer") != std::string::npos) buttonsRow = y;
+    }
+    EXPECT_GT(exitRow, buttonsRow) << all;
+    EXPECT_EQ(rows[exitRow].find("Quitter"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -36,16 +36,13 @@ TEST_P(FrameSizes, ScreenCentredInAFrameOfBoundedSize) {
     EXPECT_EQ(f.at(z.offX, z.offY + 1).ch, 'V');
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FrameSizes,
-                         ::testing::Values(Size{80, 25, 80, 25, 0, 0}, Size{100, 30, 100, 30, 10, 2},
-                                           Size{80, 24, 80, 24, 0, -1}, Size{kMostCols, kMostRows, kMostCols, kMostRows,
-                                                                             (kMostCols - 80) / 2, (kMostRows - 25) / 2},
-                                           Size{65535, 65535, kMostCols, kMostRows, (kMostCols - 80) / 2,
-                                                (kMostRows - 25) / 2},
-                                           Size{65535, 30, kMostCols, 30, (kMostCols - 80) / 2, 2}),
-                         [](const auto& p) {
-                             return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, FrameSizes,
+    ::testing::Values(Size{80, 25, 80, 25, 0, 0}, Size{100, 30, 100, 30, 10, 2}, Size{80, 24, 80, 24, 0, -1},
+                      Size{kMostCols, kMostRows, kMostCols, kMostRows, (kMostCols - 80) / 2, (kMostRows - 25) / 2},
+                      Size{65535, 65535, kMostCols, kMostRows, (kMostCols - 80) / 2, (kMostRows - 25) / 2},
+                      Size{65535, 30, kMostCols, 30, (kMostCols - 80) / 2, 2}),
+    [](const auto& p) { return std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows); });
 
 TEST(FrameTooSmall, TheNoticeNamesTheSizeTheTerminalSays) {
     const Frame f = Frame::of(nullptr, 65535, 10);

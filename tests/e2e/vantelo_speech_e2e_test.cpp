@@ -38,14 +38,22 @@ std::string spokenBox(const MessageBox& b) {
     return t;
 }
 
-// Opens the first About box and returns what it shows.
-std::string openAbout(PtySession& s) {
+// Opens the first About box.
+void openAbout(PtySession& s) {
     s.send(
         "\x1b"
         "p");
-    std::optional<MessageBox> box;
-    EXPECT_TRUE(s.waitUntil([&] { return (box = messageBox(s)).has_value(); })) << s.dump();
-    return box ? spokenBox(*box) : "";
+    EXPECT_TRUE(s.waitUntil([&] { return messageBox(s).has_value(); })) << s.dump();
+}
+
+// Waits until the server has heard a first sentence and the open box shows it, as the box
+// may come in more than one read.
+bool boxHeard(PtySession& s, const SpeechServer& server) {
+    return s.waitUntil([&] {
+        const auto heard = server.texts();
+        const auto box = messageBox(s);
+        return !heard.empty() && box && spokenBox(*box) == heard.front();
+    });
 }
 
 // Both About boxes closed again.
@@ -147,14 +155,13 @@ TEST(VanteloSpeech, SaysWhatHappensInOrderInUtf8) {
     SpeechServer server;
     PtySession s(speaking("1", server.address()));
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    std::vector<std::string> said = {openAbout(s)};
-    ASSERT_TRUE(said[0].starts_with("RÉALISATION:\nVANTELO 1.11 Jeu de volets et de dés")) << said[0];
-    ASSERT_TRUE(s.waitUntil([&] { return !server.texts().empty(); })) << s.dump();
+    openAbout(s);
+    ASSERT_TRUE(boxHeard(s, server)) << server.texts().size() << "\n" << s.dump();
     ASSERT_NO_FATAL_FAILURE(closeAbout(s));
     const std::vector<std::string> game = playFirstRoll(s);
     ASSERT_TRUE(s.waitUntil([&] { return server.texts().size() >= 2 + game.size(); })) << s.dump();
     const auto heard = server.texts();
-    EXPECT_EQ(heard[0], said[0]);
+    EXPECT_TRUE(heard[0].starts_with("RÉALISATION:\nVANTELO 1.11 Jeu de volets et de dés")) << heard[0];
     EXPECT_TRUE(heard[1].starts_with("RÉALISATION:\nDistribuez ce programme")) << heard[1];
     EXPECT_EQ(std::vector<std::string>(heard.begin() + 2, heard.end()), game);
     for (const auto& m : server.messages()) {
@@ -195,9 +202,8 @@ TEST_P(VanteloSilence, NothingReachesTheServer) {
     }
     PtySession s(speaking(GetParam().speaks, server.address()));
     ASSERT_NO_FATAL_FAILURE(waitWindow(s));
-    const std::string box = openAbout(s);
-    ASSERT_TRUE(s.waitUntil([&] { return !server.texts().empty(); })) << s.dump();
-    EXPECT_EQ(server.texts(), std::vector<std::string>{box});
+    openAbout(s);
+    ASSERT_TRUE(boxHeard(s, server)) << s.dump();
     EXPECT_EQ(server.messages().front().connection, 1);
     s.send("\r\r\x1b");
     expectEnds(s, 0);

@@ -81,9 +81,7 @@ bool SsipConnection::speak(std::string_view utf8) {
     return send(ssipData(utf8)) && reply().has_value();
 }
 
-void SsipConnection::quit() {
-    if (send("QUIT\r\n")) (void)wait(POLLIN, Clock::now() + std::chrono::milliseconds(100));
-}
+void SsipConnection::quit() { (void)send("QUIT\r\n"); }
 
 bool SsipConnection::wait(short events, Clock::time_point until) {
     for (;;) {

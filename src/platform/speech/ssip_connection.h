@@ -27,7 +27,7 @@ public:
 
     // False once the connection is broken; a sentence the server refuses leaves it up.
     bool speak(std::string_view utf8);
-    // Says goodbye, without waiting long for the answer.
+    // Says goodbye, without waiting for the answer.
     void quit();
 
 private:

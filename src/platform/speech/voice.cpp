@@ -21,7 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kRetry = std::chrono::seconds(2);
-constexpr auto kFlush = std::chrono::milliseconds(300);
+// A local server takes a sentence in well under a millisecond; a stuck one must not hold the exit.
+constexpr auto kFlush = std::chrono::milliseconds(100);
 
 // "user:vantelo:main", the user as the system knows it rather than as the environment says.
 std::string clientName() {

@@ -39,13 +39,20 @@ std::vector<std::string> environmentFor(const Launch& l) {
         std::string_view v = *e;
         auto named = [&](std::string_view n) { return v.substr(0, n.size() + 1) == std::string(n) + "="; };
         if (named("TERM") || named("LANG") || v.substr(0, 3) == "LC_" || named("LINES") || named("COLUMNS") ||
-            named("TERMINFO") || named("SSH_CONNECTION") || named("SSH_TTY"))
+            named("TERMINFO") || named("SSH_CONNECTION") || named("SSH_TTY") || named("VANTELO_SPEECH") ||
+            named("SPEECHD_ADDRESS"))
             continue;
         env.emplace_back(v);
     }
     if (!l.term.empty()) env.push_back("TERM=" + l.term);
     env.push_back("LANG=" + l.lang);
-    for (const auto& [k, v] : l.env) env.push_back(k + "=" + v);
+    // Silent unless a test asks: a screen reader's user runs the tests too.
+    bool speech = false;
+    for (const auto& [k, v] : l.env) {
+        env.push_back(k + "=" + v);
+        speech |= k == "VANTELO_SPEECH";
+    }
+    if (!speech) env.push_back("VANTELO_SPEECH=0");
     return env;
 }
 

@@ -27,7 +27,7 @@ struct Launch {
     std::string term = "xterm-256color";                   // empty: TERM unset
     std::string lang = "C.UTF-8";                          // LANG; the LC_* variables are unset
     bool latin1 = false;                                   // the terminal shows Latin-1, as for an 8-bit locale
-    std::vector<std::pair<std::string, std::string>> env;  // added to the rest of ours
+    std::vector<std::pair<std::string, std::string>> env;  // added to the rest of ours; VANTELO_SPEECH=0 unless set
     bool stdinTty = true;                                  // false: stdin is /dev/null
     bool captureStderr = false;                            // stderr into a pipe, read by stderrText()
     // Run in its own foreground process group under a waiting parent, as a shell

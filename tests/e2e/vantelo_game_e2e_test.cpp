@@ -473,10 +473,10 @@ public:
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     const std::string& dir() const { return dir_; }
-    // A tmux command's output.
+    // A tmux command's output. Its server's environment is its panes': silent, as in every test.
     std::string run(const std::string& args) const {
-        const std::string cmd =
-            "env -u TMUX TMUX_TMPDIR='" + dir_ + "' LANG=C.UTF-8 tmux -u -L vantelo -f /dev/null " + args;
+        const std::string cmd = "env -u TMUX VANTELO_SPEECH=0 TMUX_TMPDIR='" + dir_ +
+                                "' LANG=C.UTF-8 tmux -u -L vantelo -f /dev/null " + args;
         std::string out;
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
             char buf[4096];

@@ -1,6 +1,7 @@
 // The real device: the terminal on stdin and stdout, described by terminfo and
 // drawn by our own Renderer, with the mouse, its input bytes decoded by
-// InputDecoder, and the speaker through a sink.
+// InputDecoder, the speaker through a sink, and the sentences for screen readers spoken by
+// speech-dispatcher where speech is wanted (speech/voice.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/speech/voice.h"
 
 namespace platform {
 
@@ -39,6 +41,9 @@ public:
     // Only for where the cursor goes: screen readers follow it.
     bool wantsDescription() const override { return true; }
     void describe(const Description& d) override;
+    void announce(const Text& sentence, Spoken) override {
+        if (voice_) voice_->say(sentence);
+    }
 
     // Gives the terminal back as it was; the destructor does it too. Idempotent.
     void restore();
@@ -47,6 +52,7 @@ private:
     struct State;
     std::unique_ptr<State> s_;
     ToneSink sink_;
+    std::unique_ptr<speech::Voice> voice_ = speech::Voice::fromEnvironment();
 };
 
 }  // namespace platform

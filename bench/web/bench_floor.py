@@ -135,19 +135,12 @@ def bare_site(folder):
     scripts = "".join(f'<script src="{name}" defer></script>\n'
                       for name in ("protocol.js", "rows.js", "fit.js", "replay.js"))
     (folder / "index.html").write_text(html.replace("</head>", scripts + "</head>"))
-    (folder / "protocol.js").write_text("var VanteloProtocol = {glanceMs: %d};\n" % glance_ms())
+    (folder / "protocol.js").write_text(browser.build_tool("make_protocol").script())
     (folder / "replay.js").write_text(REPLAY)
     for name in ("rows.js", "fit.js"):
         shutil.copy(PAGE / name, folder / name)
     for name in ("vantelo.css", "dejavu-sans-mono.woff2"):
         shutil.copy(SITE / name, folder / name)
-
-
-def glance_ms():
-    m = re.search(r"glanceMs\s*[:=]\s*(\d+)", (SITE / browser.PAGE_JS).read_text())
-    if not m:
-        sys.exit("bench_floor: the page's glance is not in " + browser.PAGE_JS)
-    return int(m.group(1))
 
 
 def pictures(writes, gap_ms=5.0):

@@ -176,7 +176,7 @@ class Endings(case.PageTest):
         finally:
             shutil.rmtree(broken, ignore_errors=True)
         self.assertIsNotNone(text, "a blank page")
-        self.assertIn("erreur", text)
+        self.assertIn("VANTELO s’est arrêté sur une erreur : ", text)
         self.assertIn("Rejouer", text)
         cls = self.driver.execute_script("return document.getElementById('over').className")
         self.assertEqual(cls, "failure")
@@ -187,7 +187,7 @@ class Endings(case.PageTest):
         self.driver.execute_script("VanteloPage.nowMs = () => { throw new Error('horloge perdue'); };")
         text = browser.wait_until(lambda: p.over_text(), 10)
         self.assertIsNotNone(text, p.screen().dump())
-        self.assertIn("erreur", text)
+        self.assertIn("VANTELO s’est arrêté sur une erreur : ", text)
         self.assertIn("horloge perdue", text)
         self.assertEqual(self.driver.execute_script("return document.getElementById('over').className"), "failure")
         self.assertTrue(board.window_up(p.screen()), "the last picture stays under the message")

@@ -94,7 +94,7 @@ class Files(Served):
                 self.assertNotIn("python", str(h).lower())
 
     def test_the_page_declares_the_servers_policy(self):
-        page = (WEB / "page" / "index.html").read_text(encoding="utf-8")
+        page = (ROOT / "src" / "web" / "index.html").read_text(encoding="utf-8")
         metas = re.findall(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', page)
         self.assertEqual(metas, [serve.POLICY])
         self.assertLess(page.index("Content-Security-Policy"), page.index("<link"), "before what it governs")

@@ -31,7 +31,7 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
   vt_row: function (y, text, attrs) {
-    VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + 80));
+    VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + VanteloProtocol.screen.width));
   },
   // What the screen shows as controls, as JSON (web_backend.cpp); only the nodes that changed.
   vt_describe: function (json) {

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """The page's font: DejaVu Sans Mono cut down to what the screen and the page show
-(code page 850's glyphs and the page's own French lines), as WOFF2, with its licence.
+(code page 850's glyphs and the page's own French lines), as WOFF2, with its licence; it
+must have the metrics of font.json, which the page sizes its cells by.
 
     make_font.py OUT_DIR
 """
+import json
 import shutil
 import sys
 from pathlib import Path
 
-SOURCE = Path("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")
+METRICS = json.loads((Path(__file__).resolve().parent / "font.json").read_text(encoding="utf-8"))
+SOURCE = Path(METRICS["file"])
 LICENCE = Path("/usr/share/doc/fonts-dejavu-core/copyright")
 # Code page 850 as a text-mode screen shows it, control bytes included.
 CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
@@ -34,9 +37,16 @@ def main():
     options.hinting = False
     options.name_IDs = ["*"]  # the copyright and licence entries stay in the file
     font = subset.load_font(str(SOURCE), options)
-    missing = sorted({c for c in text if ord(c) not in font.getBestCmap()})
+    cmap = font.getBestCmap()
+    missing = sorted({c for c in text if ord(c) not in cmap})
     if missing:
         sys.exit(f"make_font.py: {SOURCE.name} lacks {' '.join(missing)}")
+    # Every glyph one cell wide, the em and the row as the page sizes them.
+    got = {"unitsPerEm": font["head"].unitsPerEm, "row": font["hhea"].ascent - font["hhea"].descent,
+           "advance": {font["hmtx"][cmap[ord(c)]][0] for c in text}}
+    wanted = {"unitsPerEm": METRICS["unitsPerEm"], "row": METRICS["row"], "advance": {METRICS["advance"]}}
+    if got != wanted:
+        sys.exit(f"make_font.py: {SOURCE.name} has {got}, not the metrics of font.json {wanted}")
     subsetter = subset.Subsetter(options)
     subsetter.populate(text=text)
     subsetter.subset(font)

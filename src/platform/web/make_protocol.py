@@ -1,15 +1,23 @@
 #!/usr/bin/python3
 """protocol.js, the page's half of what it shares with the program: platform::Key's
 numbers, PageEvent's types and fields, what ends a wait (PageWake), a glance, the keyboard buffer's
-size and beep (KeyBuffer), and the roles of a description's nodes and the kinds of sentence,
-read from the C++ headers, so that a change there reaches the page with the next build.
+size and beep (KeyBuffer), the roles of a description's nodes and the kinds of sentence, and the
+screen's size, read from the C++ headers, so that a change there reaches the page with the next
+build; and the font's metrics (font.json), which the page sizes its cells by.
 
-    make_protocol.py INPUT_H PAGE_EVENT_H KEY_BUFFER_H DESCRIPTION_H BACKEND_H OUT
+    make_protocol.py OUT
+    make_protocol.py --list    what it reads, for CMake (;-separated)
 """
 import json
 import re
 import sys
 from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+PLATFORM = HERE.parent
+SOURCES = {"input_h": PLATFORM / "input.h", "page_event_h": HERE / "page_event.h",
+           "key_buffer_h": PLATFORM / "forms" / "key_buffer.h", "description_h": PLATFORM / "forms" / "description.h",
+           "backend_h": PLATFORM / "backend.h", "screen_h": PLATFORM / "screen.h", "font_json": HERE / "font.json"}
 
 
 def enum(text, name):
@@ -50,25 +58,48 @@ def constant(text, name):
     return float(m.group(1).replace("'", ""))
 
 
-def protocol(input_h, page_event_h, key_buffer_h, description_h, backend_h):
+def screen_size(text):
+    """kScreenWidth and kScreenHeight of screen.h."""
+    size = {}
+    for key, name in (("width", "kScreenWidth"), ("height", "kScreenHeight")):
+        m = re.search(r"constexpr\s+int\s+" + name + r"\s*=\s*(\d+)\s*;", text)
+        if not m:
+            sys.exit(f"make_protocol.py: no constant {name}")
+        size[key] = int(m.group(1))
+    return size
+
+
+def font(text):
+    """The page's cell in font units: the em, the advance and ascent + descent (the row)."""
+    metrics = json.loads(text)
+    return {key: metrics[key] for key in ("unitsPerEm", "advance", "row")}
+
+
+def protocol(input_h, page_event_h, key_buffer_h, description_h, backend_h, screen_h, font_json):
     return {"Key": enum(input_h, "Key"), "EventType": enum(page_event_h, "PageEventType"),
             "eventFields": fields(page_event_h, "PageEvent"), "Wake": enum(page_event_h, "PageWake"),
             "glanceMs": constant(page_event_h, "kPageGlanceMs"),
             "keyBuffer": {"capacity": int(constant(key_buffer_h, "kCapacity")),
                           "beepHz": constant(key_buffer_h, "kBeepHz"),
                           "beepMs": constant(key_buffer_h, "kBeepNs") / 1e6},
-            "Role": enum(description_h, "Role"), "Spoken": enum(backend_h, "Spoken")}
+            "Role": enum(description_h, "Role"), "Spoken": enum(backend_h, "Spoken"),
+            "screen": screen_size(screen_h), "font": font(font_json)}
+
+
+def script():
+    p = protocol(**{name: path.read_text(encoding="utf-8") for name, path in SOURCES.items()})
+    return ("// Written by make_protocol.py from platform::Key, PageEvent, PageWake, kPageGlanceMs (page_event.h),\n"
+            "// KeyBuffer (key_buffer.h), Description::Role, Backend::Spoken, the screen's size and font.json.\n"
+            "'use strict';\nvar VanteloProtocol = Object.freeze(" + json.dumps(p, indent=1) + ");\n")
 
 
 def main():
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 2:
         sys.exit(__doc__)
-    p = protocol(*(Path(a).read_text(encoding="utf-8") for a in sys.argv[1:6]))
-    Path(sys.argv[6]).write_text(
-        "// Written by make_protocol.py from platform::Key, PageEvent, PageWake, kPageGlanceMs (page_event.h),\n"
-        "// KeyBuffer (key_buffer.h), Description::Role and Backend::Spoken.\n"
-        "'use strict';\nvar VanteloProtocol = Object.freeze(" + json.dumps(p, indent=1) + ");\n",
-        encoding="utf-8")
+    if sys.argv[1] == "--list":
+        print(";".join(str(path) for path in SOURCES.values()), end="")
+        return
+    Path(sys.argv[1]).write_text(script(), encoding="utf-8")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@ The page's files are what index.html names and what the manifest and the stylesh
 names name in turn; the build copies and the benchmarks weigh the same list.
 
     make_worker.py SITE_DIR TEMPLATE
-    make_worker.py --list PAGE_DIR     the list, for CMake (;-separated)
+    make_worker.py --list PAGE_DIR...  the list, for CMake (;-separated); each file from the
+                                       first folder that has it, index.html from the first
 """
 import hashlib
 import html.parser
@@ -39,12 +40,13 @@ def _local(name):
     return "://" not in name and not name.startswith(("/", "data:", "#"))
 
 
-def page_files(folder):
+def page_files(folder, *more):
     """Every file of ours the page at folder/index.html loads, index.html first; the worker
-    itself stays out."""
-    folder = Path(folder)
+    itself stays out. The manifest and stylesheets are read from the first of folder and
+    more that has them."""
+    folders = [Path(folder), *map(Path, more)]
     named = _Named()
-    named.feed((folder / INDEX).read_text(encoding="utf-8"))
+    named.feed((folders[0] / INDEX).read_text(encoding="utf-8"))
     files = [INDEX]
 
     def add(name):
@@ -53,7 +55,7 @@ def page_files(folder):
 
     for name in named.files:
         add(name)
-        path = folder / name
+        path = next((f / name for f in folders if (f / name).is_file()), folders[0] / name)
         if name.endswith(".webmanifest") and path.is_file():
             for icon in json.loads(path.read_text(encoding="utf-8")).get("icons", []):
                 add(icon["src"])
@@ -91,11 +93,11 @@ def write(site, template):
 
 
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--list":
+        print(";".join(page_files(*sys.argv[2:])), end="")
+        return
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    if sys.argv[1] == "--list":
-        print(";".join(page_files(Path(sys.argv[2]))), end="")
-        return
     write(Path(sys.argv[1]), Path(sys.argv[2]))
 
 

@@ -6,8 +6,9 @@
 'use strict';
 
 (function () {
-  // DejaVu Sans Mono: a cell is 1233 units wide and ascent + descent 2384 units tall.
-  var CELL_RATIO = 2384 / 1233, EM_PER_CELL = 2048 / 1233;
+  // The font's cell: its advance wide, ascent + descent tall (font.json).
+  var FONT = VanteloProtocol.font;
+  var CELL_RATIO = FONT.row / FONT.advance, EM_PER_CELL = FONT.unitsPerEm / FONT.advance;
   var WIDTH = VanteloRows.width, HEIGHT = VanteloRows.height, screenEl = VanteloRows.screen;
 
   // 80 cells of the font as the browser lays them out.

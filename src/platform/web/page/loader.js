@@ -51,13 +51,13 @@ var VanteloLoader = (function () {
         if (VanteloPage.running()) VanteloPage.failed(text);
         return;
       }
-      var message = 'VANTELO s’est arrêté sur une erreur : ' + text;
+      var box = document.getElementById('over');
+      if (!box) return;
+      var message = box.dataset.failure + text;
       if (window.VanteloOver) {
         VanteloOver.show(message, true);
         return;
       }
-      var box = document.getElementById('over');
-      if (!box) return;
       document.getElementById('over-text').textContent = message;
       box.className = 'failure';
       box.hidden = false;

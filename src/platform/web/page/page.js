@@ -110,7 +110,7 @@ var VanteloPage = (function () {
     failed: function (message) {
       // Browsers that keep a file:// page from reading its neighbours stop it before it starts.
       var hint = location.protocol === 'file:' ? ' (ouvrez la page par un serveur web : scripts/web)' : '';
-      over('VANTELO s’est arrêté sur une erreur : ' + message + hint, true);
+      over(document.getElementById('over').dataset.failure + message + hint, true);
     },
   };
 })();

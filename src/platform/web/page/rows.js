@@ -1,9 +1,9 @@
-// The program's 80 x 25 screen as 25 rows of text, one element per run of one attribute,
+// The program's text screen as its rows of text, one element per run of one attribute,
 // painted when the program gives the thread back for long enough to be seen.
 'use strict';
 
 var VanteloRows = (function () {
-  var WIDTH = 80, HEIGHT = 25;
+  var WIDTH = VanteloProtocol.screen.width, HEIGHT = VanteloProtocol.screen.height;
   // Two pictures a few milliseconds apart (a die, its tone, the other die) are one frame to
   // the eye, and are painted once.
   var GLANCE_MS = VanteloProtocol.glanceMs;

@@ -26,10 +26,6 @@ PREFS = {
     # so the tones are timed as on a real device. Autoplay stays as shipped: the first click
     # or key must unlock the sound, as for a player.
     "media.cubeb.force_mock_context": True,
-    # No first-run pages, updates or reports of its own during a test.
-    "browser.shell.checkDefaultBrowser": False,
-    "datareporting.policy.dataSubmissionEnabled": False,
-    "app.update.enabled": False,
 }
 
 

@@ -27,7 +27,6 @@ const commands = {
       dumpio: false,
     });
     [page] = await browser.pages();
-    await page.setViewport({width, height});
     return await browser.version();
   },
   async viewport({width, height, scale}) {

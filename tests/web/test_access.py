@@ -68,8 +68,12 @@ class Checked(case.PageTest):
                 p.key("Enter")
                 p.wait_roll_over()
                 p.type("1")  # a first shutter: the rest stays open
-                time.sleep(0.5)
-                colours = self.driver.execute_script(CAPTIONS)
+
+                def apart():
+                    c = self.driver.execute_script(CAPTIONS)
+                    return c if c.get("Volet 1") != c.get("Volet 2") else None
+
+                colours = browser.wait_until(apart, 10) or self.driver.execute_script(CAPTIONS)
                 closed, live = colours["Volet 1"], colours["Volet 2"]
                 self.assertNotEqual(closed, live, colours)
                 self.assertNotEqual(colours["Dés"], colours["Quitter"], colours)

@@ -1,7 +1,6 @@
 """What a player may throw at the page: keys it does not know, other keyboard layouts, key
 repeat, clicks outside the screen, tiny windows.
 Each does what the terminal does, or nothing, and the page never stays stuck."""
-import time
 import unittest
 
 from pagetest import board, browser, case
@@ -23,7 +22,7 @@ class BadInput(case.PageTest):
         p = self.open()
         self.driver.execute_script("window.__same = 1")
         before = picture(p.screen())
-        for key, code in (("F1", "F1"), ("F12", "F12"), ("Dead", "BracketLeft"), ("Unidentified", ""),
+        for key, code in (("F2", "F2"), ("F12", "F12"), ("Dead", "BracketLeft"), ("Unidentified", ""),
                           ("AudioVolumeUp", "AudioVolumeUp"), ("Shift", "ShiftLeft"), ("Alt", "AltLeft"),
                           ("CapsLock", "CapsLock"), ("ContextMenu", "ContextMenu")):
             p.raw_key(key, code)
@@ -33,7 +32,7 @@ class BadInput(case.PageTest):
         p.char(",", code="Comma", alt=True)
         p.key("Left", alt=True)  # the browser's Back: taken by the page, meaningless to the game
         p.key("Enter", alt=True)
-        time.sleep(0.3)
+        p.handled()
         self.assertEqual(self.driver.execute_script("return window.__same"), 1, "the page was left")
         self.assertEqual(picture(p.screen()), before)
         self.assertEqual(self.driver.execute_script("return [scrollX, scrollY]"), [0, 0])
@@ -111,14 +110,14 @@ class BadInput(case.PageTest):
         # The other buttons of the mouse mean nothing to the game.
         p.click(QUIT_X, BUTTONS_MID, button="right")
         p.click(QUIT_X, BUTTONS_MID, button="middle")
-        time.sleep(0.3)
+        p.handled()
         self.assertEqual(picture(p.screen()), before)
         self.assertIsNone(p.over_text())
         p.click(*board.option(2))  # "2 joueurs" still takes a click
         p.wait(lambda s: board.option_set(s, 2), 10, "2 joueurs chosen")
         p.mouse("mousePressed", right + 20, qy)
         p.mouse("mouseReleased", qx, qy)
-        time.sleep(0.3)
+        p.handled()
         self.alive(p)
 
     def test_tiny_windows_during_a_roll(self):
@@ -127,7 +126,7 @@ class BadInput(case.PageTest):
         p.wait(board.in_game, 10, "the game")
         for w, h in ((40, 30), (1, 1), (120, 60), (500, 90)):
             p.cdp("Emulation.setDeviceMetricsOverride", width=w, height=h, deviceScaleFactor=1, mobile=False)
-            time.sleep(0.1)
+            p.frame()
             scroll = self.driver.execute_script("return [scrollX, scrollY]")
             self.assertEqual(scroll, [0, 0], (w, h))
         p.cdp("Emulation.clearDeviceMetricsOverride")

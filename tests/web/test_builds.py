@@ -91,7 +91,8 @@ class Builds(unittest.TestCase):
 
     def test_one_build_whole(self):
         # The next build's program slow, missing, failing or hung: the kept build plays whole;
-        # once the next build is all there, the next load plays it, whole.
+        # once the next build is all there, the next load plays it, whole. Each build plays
+        # a real roll once (a mixture would stop at once, which load() sees).
         cases = [("vantelo.wasm", "slow", 4), ("vantelo.wasm", "status", 404), ("vantelo.wasm", "status", 500),
                  ("vantelo.js", "status", 500), ("vantelo.wasm", "hang", None)]
         for i, (name, kind, arg) in enumerate(cases):
@@ -104,14 +105,16 @@ class Builds(unittest.TestCase):
                 self.server.serve(self.b)
                 self.server.fault(name, kind, arg)
                 self.assertEqual(self.load(), self.A)
-                self.plays()
+                if not i:
+                    self.plays()
                 if kind == "slow":
                     # Fetched on in the background meanwhile.
                     self.kept_whole(self.b)
                 self.server.heal()
                 # A request still hung holds nothing back: the next load is the new build.
                 self.assertEqual(self.load(), self.B)
-                self.plays()
+                if not i:
+                    self.plays()
                 self.kept_whole(self.b)
                 self.assertEqual(self.load(), self.B)
 

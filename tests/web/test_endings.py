@@ -3,7 +3,6 @@ clears the screen to the desktop, shows that the game is over and offers to star
 failure shows its message over the picture it failed on; never a blank page."""
 import shutil
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
@@ -151,9 +150,11 @@ class Endings(case.PageTest):
             getSelection().removeAllRanges();
             getSelection().addRange(range);""")
         p.char("c", ctrl=True)
-        time.sleep(0.3)
         self.assertIn("VANTELO", self.driver.execute_script("return String(getSelection())"))
+        # Gone before the Tabs that show the game went on: the browser's focus follows the
+        # game's, which drops a selection in WebKit.
         self.driver.execute_script("getSelection().removeAllRanges()")
+        p.handled()
         self.alive(p)
 
     def test_ending_during_a_roll(self):

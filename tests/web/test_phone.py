@@ -1,6 +1,5 @@
 """The page on a phone: Chromium's mobile emulation with touch, the game played by taps,
 the screen's size in both orientations, and the page never zoomed or scrolled."""
-import time
 import unittest
 
 from pagetest import board, browser, case, touch
@@ -109,7 +108,7 @@ class Taps(case.PageTest):
                 off()
                 p.mouse("mousePressed", *below_screen())
                 p.mouse("mouseReleased", *p.cell_point(*QUIT))
-                time.sleep(0.4)
+                p.handled()
                 self.assertIsNone(p.over_text())
                 self.assertFalse(board.in_game(p.screen()), "Commencer was pressed")
         self.still()
@@ -199,8 +198,9 @@ class Sizes(case.PageTest):
         self.open()
         for size, portrait_hint in ((touch.PORTRAIT, True), (touch.LANDSCAPE, False)):
             touch.emulate(self.page, *size)
+            # The page refits at the browser's resize event, a frame after the new size.
             browser.wait_until(lambda: (touch.boxes(self.page)["turn"] is not None) == portrait_hint, 5)
-            time.sleep(0.2)
+            self.page.frame()
             self.check_fits(portrait_hint)
 
 

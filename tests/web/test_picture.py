@@ -2,7 +2,6 @@
 import base64
 import io
 import math
-import time
 import unittest
 
 from PIL import Image
@@ -108,10 +107,10 @@ class FirstPicture(case.PageTest):
               const row = (m.target.nodeType === 3 ? m.target.parentNode : m.target).closest('.row');
               window.__changed.add([...row.parentNode.children].indexOf(row) + ':' + m.type);
             }}).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});""")
-        before = self.page.screen().at(board.DATE_LEFT, board.DATE_ROW, board.DATE_WIDTH)
-        self.page.wait(lambda s: s.at(board.DATE_LEFT, board.DATE_ROW, board.DATE_WIDTH) != before, 5,
-                       "the clock to tick")
-        time.sleep(1.2)
+        for _ in range(2):
+            before = self.page.screen().at(board.DATE_LEFT, board.DATE_ROW, board.DATE_WIDTH)
+            self.page.wait(lambda s: s.at(board.DATE_LEFT, board.DATE_ROW, board.DATE_WIDTH) != before, 5,
+                           "the clock to tick")
         self.assertEqual(self.driver.execute_script("return [...window.__changed];"), [f"{board.DATE_ROW}:characterData"])
 
     def test_cells_twice_as_tall_as_wide_and_the_screen_fits_the_window(self):

@@ -1,9 +1,8 @@
 """The speaker through WebAudio: silent until a first click or key, then the roll's tones
 as square waves at their frequencies and in their rhythm."""
-import time
 import unittest
 
-from pagetest import case
+from pagetest import board, case
 from pagetest.board import BUTTONS_MID, NEXT_X
 
 TICK = 86400 / 1573040  # seconds of a clock tick
@@ -43,8 +42,11 @@ class Sound(case.PageTest):
 
     def test_a_roll_sounds_after_the_first_click(self):
         p = self.open()
-        time.sleep(0.3)
-        # The window's load tones came before any click: silent, and no context yet.
+        # The window's load tones came before any click: silent, and no context yet. A tick
+        # of the clock, which the program's event loop shows, comes after its load.
+        clock = lambda s: s.at(board.DATE_LEFT, board.DATE_ROW, board.DATE_WIDTH)
+        shown = clock(p.screen())
+        p.wait(lambda s: clock(s) != shown, 5, "the clock to tick")
         self.assertEqual(self.audio(), {"contexts": 0, "tones": []})
         self.driver.execute_script(SLEEPS)
         p.click(NEXT_X, BUTTONS_MID)  # "Commencer": rolls for player 1

@@ -1,6 +1,7 @@
 """What every browser test starts from: the build's site served on 127.0.0.1 and one
-browser per test class, with a new page for each test. The browser is headless Chromium, or
-WebKit where VANTELO_ENGINE=webkit (pagetest.webkit)."""
+browser per test class, with a new page for each test. The browser is headless Chromium,
+WebKit where VANTELO_ENGINE=webkit (pagetest.webkit), or Firefox where VANTELO_ENGINE=firefox
+(pagetest.firefox)."""
 import os
 import unittest
 
@@ -21,10 +22,13 @@ class PageTest(unittest.TestCase):
         if cls.engine == "webkit":
             from pagetest import webkit  # its selenium settings only where it runs
             cls._browser, cls._page, start = webkit, webkit.Page, webkit.webkit
+        elif cls.engine == "firefox":
+            from pagetest import firefox
+            cls._browser, cls._page, start = firefox, firefox.Page, firefox.firefox
         elif cls.engine == "chromium":
             cls._browser, cls._page, start = browser, player.Page, browser.chromium
         else:
-            raise ValueError(f"VANTELO_ENGINE={cls.engine}: chromium or webkit")
+            raise ValueError(f"VANTELO_ENGINE={cls.engine}: chromium, webkit or firefox")
         if not (SITE / "vantelo.wasm").exists():
             raise unittest.SkipTest(f"no browser build in {SITE} (scripts/test builds it)")
         cls._serving = browser.serve(SITE)

@@ -12,6 +12,12 @@ KEYS = {  # key, code, Windows virtual key
 }
 
 
+def _steady(s):
+    """The screen but its clock line and the dice's faces, colours included."""
+    return [(x, y, s.at(x, y), s.colours(y)[x:x + 1]) for y in range(len(s.text)) if y != board.DATE_ROW
+            for x in range(len(s.text[y])) if not board.inside_die(x, y)]
+
+
 class Page:
     """One tab of Chromium on the page, driven through the DevTools protocol's real input."""
 
@@ -115,6 +121,22 @@ class Page:
         self.wait_still(board.dice, still, timeout, "the end of the roll",
                         also=lambda s: board.focused_shutter(s) is not None)
         return self.screen()
+
+    def handled(self, timeout=10.0):
+        """Until the program has handled all the input sent so far: a Tab sent after it moves
+        the focus (input is handled in order), and Shift+Tab moves it back. For a check that
+        nothing happened, on a board with a focus and no box."""
+        start = _steady(self.screen())
+        self.key("Tab")
+        tabbed = self.wait(lambda s: _steady(s) != start and _steady(s), timeout, "the Tab sent after the input")
+        self.key("Tab", shift=True)
+        self.wait(lambda s: _steady(s) != tabbed, timeout, "the focus back after Shift+Tab")
+
+    def frame(self):
+        """Until the browser has made a frame: what it does once a frame (the resize event,
+        the size observers) is done; the task after the frame's callbacks comes after them."""
+        self.d.execute_async_script("const done = arguments[arguments.length - 1];"
+                                    "requestAnimationFrame(() => setTimeout(done));")
 
     def over_text(self):
         """The game-over box's text, or None while it is hidden."""

@@ -45,5 +45,9 @@ class Screen:
         fore, back = self._cells[y][x]
         return (PALETTE.index(fore) if fore in PALETTE else fore, PALETTE.index(back) if back in PALETTE else back)
 
+    def colours(self, y):
+        """Row y's (fore, back) cell by cell, as the page computes them."""
+        return self._cells[y]
+
     def dump(self):
         return "\n".join(f"{y:2} |{row}|" for y, row in enumerate(self.text))

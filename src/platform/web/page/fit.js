@@ -54,12 +54,27 @@
   // A font changes the width of 80 cells: one loaded by now is measured below, one still to
   // come when its loading ends.
   if (document.fonts) document.fonts.addEventListener('loadingdone', fit);
-  // A line below the screen that shows or goes (the keyboard's, keys.js) changes the room.
+  // A line below the screen that shows or goes changes the room. A class or `hidden` that
+  // shows one (the keyboard's, keys.js; the offline line) refits before its task ends, so
+  // that no layout read after it sees the screen of before; a size observer, told only at
+  // the next frame, catches the rest.
+  var others = [].filter.call(document.getElementById('game').children, function (line) {
+    return line !== screenEl;
+  });
+  if (typeof MutationObserver === 'function') {
+    // Each key sets the keyboard's class again: only a change refits.
+    var shown = new MutationObserver(function (records) {
+      if (records.some(function (r) { return r.oldValue !== r.target.getAttribute(r.attributeName); })) fit();
+    });
+    var what = {attributes: true, attributeOldValue: true};
+    shown.observe(document.documentElement, Object.assign({attributeFilter: ['class']}, what));
+    others.forEach(function (line) {
+      shown.observe(line, Object.assign({attributeFilter: ['class', 'hidden']}, what));
+    });
+  }
   if (typeof ResizeObserver === 'function') {
     var lines = new ResizeObserver(function () { fit(); });
-    [].forEach.call(document.getElementById('game').children, function (line) {
-      if (line !== screenEl) lines.observe(line);
-    });
+    others.forEach(function (line) { lines.observe(line); });
   }
   fit();
 })();

@@ -137,7 +137,6 @@ void Application::click(Control& c) {
 }
 
 void Application::key(const KeyEvent& k) {
-    Form& f = *form_;
     if (menuOpen_) {
         menuKey(k);
         return;
@@ -146,18 +145,26 @@ void Application::key(const KeyEvent& k) {
         menuOpen_ = true;
         return;
     }
-    if (k.alt) {
-        if (k.key == Key::F4) {
-            close(f);
-        } else if (k.key == Key::Char) {
-            if (Control* c = f.accessKeyTarget(k.ch)) {
-                c->SetFocus();
-                click(*c);
-            }
+    if (k.alt)
+        altKey(k);
+    else if (!k.ctrl)
+        plainKey(k);
+}
+
+void Application::altKey(const KeyEvent& k) {
+    Form& f = *form_;
+    if (k.key == Key::F4) {
+        close(f);
+    } else if (k.key == Key::Char) {
+        if (Control* c = f.accessKeyTarget(k.ch)) {
+            c->SetFocus();
+            click(*c);
         }
-        return;
     }
-    if (k.ctrl) return;
+}
+
+void Application::plainKey(const KeyEvent& k) {
+    Form& f = *form_;
     Control* focus = f.focused();
     switch (k.key) {
     case Key::Tab: f.focusNext(false); break;
@@ -166,12 +173,7 @@ void Application::key(const KeyEvent& k) {
     case Key::Down:
     case Key::Left:
     case Key::Right:
-        if (focus && focus->kind == Kind::OptionButton) {
-            if (Control* n = f.nextOption(*focus, k.key == Key::Up || k.key == Key::Left)) {
-                f.setFocus(n);
-                click(*n);
-            }
-        }
+        if (focus && focus->kind == Kind::OptionButton) nextOption(*focus, k.key == Key::Up || k.key == Key::Left);
         break;
     case Key::Enter:
         // A focused command button takes Enter; elsewhere it is the default button's.
@@ -195,6 +197,14 @@ void Application::key(const KeyEvent& k) {
         }
         break;
     default: break;
+    }
+}
+
+// An arrow moves the focus within an option group and selects where it lands.
+void Application::nextOption(Control& from, bool backward) {
+    if (Control* n = form_->nextOption(from, backward)) {
+        form_->setFocus(n);
+        click(*n);
     }
 }
 

@@ -61,6 +61,9 @@ private:
 
     void dispatch(const InputEvent& e);
     void key(const KeyEvent& k);
+    void altKey(const KeyEvent& k);
+    void plainKey(const KeyEvent& k);  // neither Alt nor Ctrl
+    void nextOption(Control& from, bool backward);
     void mouse(const MouseEvent& m);
     bool opensMenu(const KeyEvent& k) const;
     bool opensMenu(const MouseEvent& m) const;

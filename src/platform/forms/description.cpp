@@ -36,16 +36,30 @@ Role roleOf(Kind k) {
     }
 }
 
+// The node of the nearest of `c` and its containers that was placed; else the window's.
+int parentIndex(const std::vector<std::pair<const Control*, int>>& placed, const Control* c) {
+    for (; c; c = c->container)
+        for (const auto& [control, index] : placed)
+            if (control == c) return index;
+    return 0;
+}
+
+Description::Node nodeOf(const Control& c, const Text& name) {
+    Description::Node n;
+    n.role = roleOf(c.kind);
+    n.id = idOf(c);
+    n.name = name;
+    n.accessKey = c.focusable() ? c.accessKey() : 0;
+    n.enabled = enabled(c);
+    n.selected = (c.kind == Kind::CommandButton || c.kind == Kind::OptionButton) && c.Value;
+    n.rect = c.screenRect();
+    return n;
+}
+
 void describeForm(Description& d, Form& f, bool focusHere) {
     Control* focus = focusHere ? f.focused() : nullptr;
     // A control left out gives its place as parent to what it holds.
     std::vector<std::pair<const Control*, int>> placed{{&f, 0}};
-    auto parentOf = [&](const Control* c) {
-        for (; c; c = c->container)
-            for (auto& [control, index] : placed)
-                if (control == c) return index;
-        return 0;
-    };
     d.nodes.push_back({Role::Window, f.name, f.Caption, {}, 0, enabled(f), false, false, f.screenRect(), -1});
     for (auto& up : f.controls()) {
         const Control& c = *up;
@@ -53,16 +67,9 @@ void describeForm(Description& d, Form& f, bool focusHere) {
         std::optional<Text> name;
         if (f.accessibleName) name = f.accessibleName(c);
         if (name && name->empty()) continue;
-        Description::Node n;
-        n.role = roleOf(c.kind);
-        n.id = idOf(c);
-        n.name = name ? *name : c.shownCaption();
-        n.accessKey = c.focusable() ? c.accessKey() : 0;
-        n.enabled = enabled(c);
-        n.selected = (c.kind == Kind::CommandButton || c.kind == Kind::OptionButton) && c.Value;
+        Description::Node n = nodeOf(c, name ? *name : c.shownCaption());
         n.focused = &c == focus;
-        n.rect = c.screenRect();
-        n.parent = parentOf(c.container);
+        n.parent = parentIndex(placed, c.container);
         if (n.focused) {
             d.focus = int(d.nodes.size());
             d.cursor = captionCell(c);

@@ -5,7 +5,7 @@ import time
 import unittest
 
 from pagetest import board, browser, case
-from pagetest.board import BUTTONS_MID, PLAYERS_ROW, QUIT_X
+from pagetest.board import BUTTONS_MID, QUIT_X
 
 
 def picture(s):

@@ -3,6 +3,7 @@
 #include "platform/forms/application.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/forms/control_menu.h"
 #include "platform/failure.h"
@@ -112,8 +113,29 @@ Description Application::describe() {
 
 void Application::announce(const Text& sentence) { backend_.announce(sentence, Backend::Spoken::Event); }
 
+// What a press there would start: "OK" while a box is open; while the control menu is, any
+// press (outside, it closes the menu); else the window's menu box and the controls shown that
+// take the focus, enabled or not, since a click waiting its turn finds them as they are then.
+std::vector<Rect> Application::pressTargets() const {
+    if (!boxes_.empty()) return {boxes_.back().ok};
+    if (!form_ || !form_->loaded || !form_->Visible) return {};
+    if (menuOpen_) return {Rect{0, 0, kScreenWidth, kScreenHeight}};
+    std::vector<Rect> cells;
+    if (form_->ControlBox) cells.push_back(controlBoxRect(*form_));
+    for (const auto& c : form_->controls()) {
+        bool shown = c->focusable();
+        for (const Control* in = c.get(); in && shown; in = in->container) shown = in->Visible;
+        if (shown) cells.push_back(c->screenRect());
+    }
+    return cells;
+}
+
 void Application::redrawScreen() {
     machine_.noteWork();
+    if (std::vector<Rect> cells = pressTargets(); cells != pressTargets_) {
+        pressTargets_ = std::move(cells);
+        backend_.setPressTargets(pressTargets_);
+    }
     if (backend_.wantsDescription()) backend_.describeWith([this] { return describe(); });
     if (!backend_.showsPictures()) return;
     draw();

@@ -48,8 +48,7 @@ TEST_P(VanteloTypedAheadTable, TheFocusAfterTheRoll) {
     expectEnds(s, 130);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VanteloTypedAheadTable,
-                         ::testing::ValuesIn(typed_ahead::read(VANTELO_TYPED_AHEAD)),
+INSTANTIATE_TEST_SUITE_P(Table, VanteloTypedAheadTable, ::testing::ValuesIn(typed_ahead::read(VANTELO_TYPED_AHEAD)),
                          [](const auto& p) { return typed_ahead::testName(p.param.sentence); });
 
 }  // namespace

@@ -377,26 +377,34 @@ struct InputDecoding {
         return {2, e};
     }
 
+    // ESC [ [ and a letter: the Linux console's F1-F5.
+    static Decoded linuxFunctionKey(std::string_view s) {
+        constexpr size_t start = 3;
+        if (s.size() == start) return {};
+        const uint8_t f = byteAt(s, start);
+        if (f >= 'A' && f <= 'E') return {start + 1, keyEvent(offset(Key::F1, f - 'A'))};
+        return {start};
+    }
+
+    // ESC [ M: an X10 mouse report, three raw bytes, each offset by 32.
+    static Decoded x10Mouse(std::string_view s) {
+        constexpr size_t start = 3;
+        int v[3];
+        for (size_t i = 0; i < 3; ++i) {
+            if (s.size() == start + i) return {};
+            const uint8_t b = byteAt(s, start + i);
+            if (b < 32) return {start + i};  // broken off by a control: drop what came
+            v[i] = b - 32;
+        }
+        return {start + 3, mouseEvent(v[0], v[1], v[2], false, true)};
+    }
+
     static Decoded csi(std::string_view s) {
         constexpr size_t start = 2;
         if (s.size() == start) return {};
         const uint8_t c = byteAt(s, start);
-        if (c == '[') {  // the Linux console's F1-F5
-            if (s.size() == start + 1) return {};
-            const uint8_t f = byteAt(s, start + 1);
-            if (f >= 'A' && f <= 'E') return {start + 2, keyEvent(offset(Key::F1, f - 'A'))};
-            return {start + 1};
-        }
-        if (c == 'M') {  // X10 mouse report: three raw bytes, each offset by 32
-            int v[3];
-            for (size_t i = 0; i < 3; ++i) {
-                if (s.size() == start + 1 + i) return {};
-                const uint8_t b = byteAt(s, start + 1 + i);
-                if (b < 32) return {start + 1 + i};  // broken off by a control: drop what came
-                v[i] = b - 32;
-            }
-            return {start + 4, mouseEvent(v[0], v[1], v[2], false, true)};
-        }
+        if (c == '[') return linuxFunctionKey(s);
+        if (c == 'M') return x10Mouse(s);
         if (c < 0x20 || c > 0x7E) return altIntroducer(s);
         size_t j = start, paramsEnd = 0;
         Phase phase = Phase::CsiParam;

@@ -44,18 +44,6 @@ int parentIndex(const std::vector<std::pair<const Control*, int>>& placed, const
     return 0;
 }
 
-Description::Node nodeOf(const Control& c, const Text& name) {
-    Description::Node n;
-    n.role = roleOf(c.kind);
-    n.id = idOf(c);
-    n.name = name;
-    n.accessKey = c.focusable() ? c.accessKey() : 0;
-    n.enabled = enabled(c);
-    n.selected = (c.kind == Kind::CommandButton || c.kind == Kind::OptionButton) && c.Value;
-    n.rect = c.screenRect();
-    return n;
-}
-
 void describeForm(Description& d, Form& f, bool focusHere) {
     Control* focus = focusHere ? f.focused() : nullptr;
     // A control left out gives its place as parent to what it holds.
@@ -67,8 +55,15 @@ void describeForm(Description& d, Form& f, bool focusHere) {
         std::optional<Text> name;
         if (f.accessibleName) name = f.accessibleName(c);
         if (name && name->empty()) continue;
-        Description::Node n = nodeOf(c, name ? *name : c.shownCaption());
+        Description::Node n;
+        n.role = roleOf(c.kind);
+        n.id = idOf(c);
+        n.name = name ? *name : c.shownCaption();
+        n.accessKey = c.focusable() ? c.accessKey() : 0;
+        n.enabled = enabled(c);
+        n.selected = (c.kind == Kind::CommandButton || c.kind == Kind::OptionButton) && c.Value;
         n.focused = &c == focus;
+        n.rect = c.screenRect();
         n.parent = parentIndex(placed, c.container);
         if (n.focused) {
             d.focus = int(d.nodes.size());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/cp850.h"
 #include "platform/forms/description.h"
@@ -37,6 +38,10 @@ public:
     // The next input event, waiting until `deadlineNs` at the most; nullopt when it passed.
     // Mouse positions are screen cells (0-79, 0-24); events outside the screen never come.
     virtual std::optional<InputEvent> waitInput(int64_t deadlineNs) = 0;
+    // The cells where a press of the left button reaches a control as the screen stands now,
+    // told again whenever they change: a backend that keeps input typed ahead counts its
+    // places by them (forms/key_buffer.h).
+    virtual void setPressTargets(const std::vector<Rect>& /*cells*/) {}
 
     // A square-wave tone from nowNs(): the caller does the timing, the backend only makes the
     // sound.

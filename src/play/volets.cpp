@@ -17,7 +17,7 @@ Text nombre(int16_t n) { return std::to_string(n); }
 void Jeu::Volet_Click(int16_t s) {
     if (f.btcDes.Enabled) return;  // a complete choice waits for the next roll
     // Player 2 against the computer moves only through jeuOrdi.
-    const bool ordi = contreOrdi != 0 && f.etiNumJoueur.Caption == "2";
+    const bool ordi = tourDeLOrdinateur();
     for (int16_t hz = 400; hz >= 100; hz = int16_t(hz - 50)) m.Sound(hz, 0.1);
     m.Sound(80, 0.4);
     if (premierVolet == 0) {

@@ -52,7 +52,15 @@ private:
 
     // Busy wait on the time of day until more than `duree` seconds have passed, across midnight too.
     void attendre(double duree);
-    double score(int joueur);  // player 1 to 4's score caption as a number
+    double score(int joueur);        // player 1 to 4's score caption as a number
+    bool tourDeLOrdinateur() const;  // player 2's turn, played by the computer
+
+    // The steps of joueurSuivant.
+    bool passerLeTour();
+    void finDeManche();
+    void gagnerAuPlusBas();
+    void gagnerSeulSousLaLimite();
+    void mettreHorsJeu();
 };
 
 }  // namespace vantelo

@@ -3,6 +3,8 @@
 # checkout, run with a PATH of shims alone, so that no real apt-get, sudo or compiler is ever
 # reached, and as a user other than root unless a case says so. The shims log what they are
 # asked; the fake cmake "builds" a vantelo that only says it started.
+# The shims' bodies are written in single quotes to expand when they run, not here.
+# shellcheck disable=SC2016
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)

@@ -4,7 +4,7 @@ Each does what the terminal does, or nothing, and the page never stays stuck."""
 import unittest
 
 from pagetest import board, browser, case
-from pagetest.board import BUTTONS_MID, PLAYERS_ROW, QUIT_X
+from pagetest.board import BUTTONS_MID, QUIT_X
 
 
 def picture(s):

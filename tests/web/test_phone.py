@@ -3,7 +3,7 @@ the screen's size in both orientations, and the page never zoomed or scrolled.""
 import unittest
 
 from pagetest import board, browser, case, touch
-from pagetest.board import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, PLAYERS_ROW, QUIT_X, choice, shutter_open
+from pagetest.board import BUTTONS_MID, BUTTONS_TOP, DICE_LEFT, NEXT_X, QUIT_X, choice, shutter_open
 
 # The page's sound contexts, and the tones they were given.
 AUDIO = """

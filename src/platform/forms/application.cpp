@@ -3,6 +3,7 @@
 #include "platform/forms/application.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/forms/control_menu.h"
 #include "platform/failure.h"
@@ -112,8 +113,29 @@ Description Application::describe() {
 
 void Application::announce(const Text& sentence) { backend_.announce(sentence, Backend::Spoken::Event); }
 
+// What a press there would start: "OK" while a box is open; while the control menu is, any
+// press (outside, it closes the menu); else the window's menu box and the controls shown that
+// take the focus, enabled or not, since a click waiting its turn finds them as they are then.
+std::vector<Rect> Application::pressTargets() const {
+    if (!boxes_.empty()) return {boxes_.back().ok};
+    if (!form_ || !form_->loaded || !form_->Visible) return {};
+    if (menuOpen_) return {Rect{0, 0, kScreenWidth, kScreenHeight}};
+    std::vector<Rect> cells;
+    if (form_->ControlBox) cells.push_back(controlBoxRect(*form_));
+    for (const auto& c : form_->controls()) {
+        bool shown = c->focusable();
+        for (const Control* in = c.get(); in && shown; in = in->container) shown = in->Visible;
+        if (shown) cells.push_back(c->screenRect());
+    }
+    return cells;
+}
+
 void Application::redrawScreen() {
     machine_.noteWork();
+    if (std::vector<Rect> cells = pressTargets(); cells != pressTargets_) {
+        pressTargets_ = std::move(cells);
+        backend_.setPressTargets(pressTargets_);
+    }
     if (backend_.wantsDescription()) backend_.describeWith([this] { return describe(); });
     if (!backend_.showsPictures()) return;
     draw();
@@ -137,7 +159,6 @@ void Application::click(Control& c) {
 }
 
 void Application::key(const KeyEvent& k) {
-    Form& f = *form_;
     if (menuOpen_) {
         menuKey(k);
         return;
@@ -146,18 +167,26 @@ void Application::key(const KeyEvent& k) {
         menuOpen_ = true;
         return;
     }
-    if (k.alt) {
-        if (k.key == Key::F4) {
-            close(f);
-        } else if (k.key == Key::Char) {
-            if (Control* c = f.accessKeyTarget(k.ch)) {
-                c->SetFocus();
-                click(*c);
-            }
+    if (k.alt)
+        altKey(k);
+    else if (!k.ctrl)
+        plainKey(k);
+}
+
+void Application::altKey(const KeyEvent& k) {
+    Form& f = *form_;
+    if (k.key == Key::F4) {
+        close(f);
+    } else if (k.key == Key::Char) {
+        if (Control* c = f.accessKeyTarget(k.ch)) {
+            c->SetFocus();
+            click(*c);
         }
-        return;
     }
-    if (k.ctrl) return;
+}
+
+void Application::plainKey(const KeyEvent& k) {
+    Form& f = *form_;
     Control* focus = f.focused();
     switch (k.key) {
     case Key::Tab: f.focusNext(false); break;
@@ -166,12 +195,7 @@ void Application::key(const KeyEvent& k) {
     case Key::Down:
     case Key::Left:
     case Key::Right:
-        if (focus && focus->kind == Kind::OptionButton) {
-            if (Control* n = f.nextOption(*focus, k.key == Key::Up || k.key == Key::Left)) {
-                f.setFocus(n);
-                click(*n);
-            }
-        }
+        if (focus && focus->kind == Kind::OptionButton) nextOption(*focus, k.key == Key::Up || k.key == Key::Left);
         break;
     case Key::Enter:
         // A focused command button takes Enter; elsewhere it is the default button's.
@@ -195,6 +219,14 @@ void Application::key(const KeyEvent& k) {
         }
         break;
     default: break;
+    }
+}
+
+// An arrow moves the focus within an option group and selects where it lands.
+void Application::nextOption(Control& from, bool backward) {
+    if (Control* n = form_->nextOption(from, backward)) {
+        form_->setFocus(n);
+        click(*n);
     }
 }
 

@@ -57,10 +57,14 @@ private:
     Control* pressed_ = nullptr;  // mouse press waiting for its release
     bool menuOpen_ = false;
     std::vector<MessageBox> boxes_;
-    int64_t timerDue_ = kForever;  // absolute tick of the next Timer event
+    int64_t timerDue_ = kForever;     // absolute tick of the next Timer event
+    std::vector<Rect> pressTargets_;  // as the backend was last told
 
     void dispatch(const InputEvent& e);
     void key(const KeyEvent& k);
+    void altKey(const KeyEvent& k);
+    void plainKey(const KeyEvent& k);  // neither Alt nor Ctrl
+    void nextOption(Control& from, bool backward);
     void mouse(const MouseEvent& m);
     bool opensMenu(const KeyEvent& k) const;
     bool opensMenu(const MouseEvent& m) const;
@@ -73,6 +77,7 @@ private:
     int64_t timerDeadlineNs() const;
     Control* timerControl() const;
     void draw();
+    std::vector<Rect> pressTargets() const;
 };
 
 }  // namespace platform

@@ -36,16 +36,18 @@ Role roleOf(Kind k) {
     }
 }
 
+// The node of the nearest of `c` and its containers that was placed; else the window's.
+int parentIndex(const std::vector<std::pair<const Control*, int>>& placed, const Control* c) {
+    for (; c; c = c->container)
+        for (const auto& [control, index] : placed)
+            if (control == c) return index;
+    return 0;
+}
+
 void describeForm(Description& d, Form& f, bool focusHere) {
     Control* focus = focusHere ? f.focused() : nullptr;
     // A control left out gives its place as parent to what it holds.
     std::vector<std::pair<const Control*, int>> placed{{&f, 0}};
-    auto parentOf = [&](const Control* c) {
-        for (; c; c = c->container)
-            for (auto& [control, index] : placed)
-                if (control == c) return index;
-        return 0;
-    };
     d.nodes.push_back({Role::Window, f.name, f.Caption, {}, 0, enabled(f), false, false, f.screenRect(), -1});
     for (auto& up : f.controls()) {
         const Control& c = *up;
@@ -62,7 +64,7 @@ void describeForm(Description& d, Form& f, bool focusHere) {
         n.selected = (c.kind == Kind::CommandButton || c.kind == Kind::OptionButton) && c.Value;
         n.focused = &c == focus;
         n.rect = c.screenRect();
-        n.parent = parentOf(c.container);
+        n.parent = parentIndex(placed, c.container);
         if (n.focused) {
             d.focus = int(d.nodes.size());
             d.cursor = captionCell(c);

@@ -52,12 +52,26 @@ void Form::Refresh() {
     if (app && Visible) app->redrawScreen();
 }
 
+namespace {
+
+// By TabIndex, equal ones in the order they were added. An insertion sort: there are a dozen
+// controls, and std::stable_sort would bring a merge sort and its buffer into the page's program.
+void sortByTabIndex(std::vector<Control*>& controls) {
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+        Control* c = controls[i];
+        std::size_t j = i;
+        for (; j > 0 && controls[j - 1]->TabIndex > c->TabIndex; --j) controls[j] = controls[j - 1];
+        controls[j] = c;
+    }
+}
+
+}  // namespace
+
 std::vector<Control*> Form::tabOrder() const {
     std::vector<Control*> order;
     for (auto& c : controls_)
         if (c->focusable() && c->TabStop) order.push_back(c.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Control* a, const Control* b) { return a->TabIndex < b->TabIndex; });
+    sortByTabIndex(order);
     return order;
 }
 
@@ -120,8 +134,7 @@ Control* Form::nextOption(const Control& from, bool backward) const {
     std::vector<Control*> group;
     for (auto& c : controls_)
         if (c->kind == Kind::OptionButton && c->container == from.container) group.push_back(c.get());
-    std::stable_sort(group.begin(), group.end(),
-                     [](const Control* a, const Control* b) { return a->TabIndex < b->TabIndex; });
+    sortByTabIndex(group);
     auto it = std::find(group.begin(), group.end(), &from);
     if (it == group.end()) return nullptr;
     auto n = static_cast<std::ptrdiff_t>(group.size());

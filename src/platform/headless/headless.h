@@ -37,6 +37,7 @@ public:
     void present(const Screen& s) override;
     bool showsPictures() const override { return pictures_; }
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
+    void setPressTargets(const std::vector<Rect>& cells) override { buffer_.setTargets(cells); }
     void tone(double frequencyHz, int64_t durationNs) override;
 
     // Script.

@@ -113,6 +113,31 @@ int weekday(DateValue date) {
     return int(((date.serial + 6) % 7 + 7) % 7) + 1;
 }
 
+namespace {
+
+// One run of a pattern's letter, `run` long, appended; returns how much of the run it took.
+std::size_t appendField(Text& out, DateValue date, const Civil& c, char ch, std::size_t run) {
+    if (ch == 'd' || ch == 'm') {
+        run = std::min<std::size_t>(run, 4);
+        const int v = ch == 'd' ? c.day : c.month;
+        const Text& name = ch == 'd' ? kWeekdays[weekday(date) - 1] : kMonths[c.month - 1];
+        if (run <= 2)
+            appendNumber(out, v, int(run));
+        else
+            out += run == 4 ? name : name.substr(0, 3);
+        return run;
+    }
+    if (ch == 'y' && run >= 2) {
+        run = run >= 4 ? 4 : 2;
+        appendNumber(out, run == 4 ? c.year : c.year % 100, int(run));
+        return run;
+    }
+    out += ch;
+    return 1;
+}
+
+}  // namespace
+
 Text formatDate(DateValue date, std::string_view pattern) {
     const Civil c = civilFromDays(date.serial - kUnixEpochSerial);
     Text out;
@@ -120,22 +145,7 @@ Text formatDate(DateValue date, std::string_view pattern) {
         const char ch = pattern[i];
         std::size_t run = 1;
         while (i + run < pattern.size() && pattern[i + run] == ch) ++run;
-        if (ch == 'd' || ch == 'm') {
-            run = std::min<std::size_t>(run, 4);
-            const int v = ch == 'd' ? c.day : c.month;
-            const Text& name = ch == 'd' ? kWeekdays[weekday(date) - 1] : kMonths[c.month - 1];
-            if (run <= 2)
-                appendNumber(out, v, int(run));
-            else
-                out += run == 4 ? name : name.substr(0, 3);
-        } else if (ch == 'y' && run >= 2) {
-            run = run >= 4 ? 4 : 2;
-            appendNumber(out, run == 4 ? c.year : c.year % 100, int(run));
-        } else {
-            run = 1;
-            out += ch;
-        }
-        i += run;
+        i += appendField(out, date, c, ch, run);
     }
     return out;
 }

@@ -131,75 +131,89 @@ Text str(double v) {
     return out;
 }
 
-double val(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+namespace {
 
-    // The significant digits, and the power of ten that scales them to the number.
+// The significant digits read, without leading zeros, and the power of ten that scales them.
+struct Mantissa {
     std::string digits;
     int64_t scale = 0;
-    int digitCount = 0;
+    int digitCount = 0;  // leading zeros too: none means nothing was read
+};
+
+// Digits with an optional point, from `i`; `i` ends past them.
+Mantissa readMantissa(std::string_view s, std::size_t& i) {
+    Mantissa m;
     bool seenPoint = false;
     for (; i < s.size(); ++i) {
         const char c = s[i];
         if (c >= '0' && c <= '9') {
-            ++digitCount;
-            if (c != '0' || !digits.empty()) digits += c;
-            if (seenPoint) --scale;
+            ++m.digitCount;
+            if (c != '0' || !m.digits.empty()) m.digits += c;
+            if (seenPoint) --m.scale;
         } else if (c == '.' && !seenPoint) {
             seenPoint = true;
         } else {
             break;
         }
     }
-    if (digitCount == 0) return 0;
+    return m;
+}
 
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-        std::size_t j = i + 1;
-        bool minus = false;
-        std::size_t width = 11;  // sign and digits: longer exponents are cut there
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
-            minus = s[j++] == '-';
-            --width;
-        }
-        int64_t e = 0;
-        for (std::size_t k = 0; k < width && j < s.size() && s[j] >= '0' && s[j] <= '9'; ++k)
-            e = e * 10 + (s[j++] - '0');
-        scale += minus ? -e : e;
+// The exponent that an E or a D at `i` starts; 0 without one.
+int64_t readExponent(std::string_view s, std::size_t i) {
+    if (i >= s.size() || (s[i] != 'E' && s[i] != 'e' && s[i] != 'D' && s[i] != 'd')) return 0;
+    std::size_t j = i + 1;
+    bool minus = false;
+    std::size_t width = 11;  // sign and digits: longer exponents are cut there
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+        minus = s[j++] == '-';
+        --width;
     }
+    int64_t e = 0;
+    for (std::size_t k = 0; k < width && j < s.size() && s[j] >= '0' && s[j] <= '9'; ++k) e = e * 10 + (s[j++] - '0');
+    return minus ? -e : e;
+}
 
-    // Up to 15 digits are exact in a double, and so is every power of ten up to 1e22: one
-    // multiplication or division then rounds as the exact reading would.
+// Up to 15 digits are exact in a double, and so is every power of ten up to 1e22: one
+// multiplication or division then rounds as the exact reading would.
+double valueOf(const std::string& digits, int64_t scale) {
     std::size_t used = digits.size();
     while (used > 0 && digits[used - 1] == '0') --used;
     const int64_t exactScale = scale + int64_t(digits.size() - used);
-    double result = 0;
-    if (used == 0) {
-        result = 0;
-    } else if (used <= 15 && exactScale >= -22 && exactScale <= 22) {
+    if (used == 0) return 0;
+    if (used <= 15 && exactScale >= -22 && exactScale <= 22) {
         uint64_t d = 0;
         for (std::size_t k = 0; k < used; ++k) d = d * 10 + uint64_t(digits[k] - '0');
         double p = 1;
         for (int64_t k = 0; k < (exactScale < 0 ? -exactScale : exactScale); ++k) p *= 10;
-        result = exactScale < 0 ? double(d) / p : double(d) * p;
-    } else {
-#ifndef VANTELO_NO_STRTOD
-        // Written without a point, so that the user's locale (the terminal program runs under
-        // it, where the point may be a comma) cannot change the reading. Overflow gives
-        // infinity and underflow zero (or a denormal), as wanted; errno is not needed.
-        result = std::strtod((digits + "e" + std::to_string(scale)).c_str(), nullptr);
-#else
-        // Near the exact reading, not always the nearest double: only long or huge numbers come here.
-        double d = 0;
-        for (std::size_t k = 0; k < used && k < 19; ++k) d = d * 10 + (digits[k] - '0');
-        int64_t e = exactScale + int64_t(used > 19 ? used - 19 : 0);
-        for (; e > 0 && d < 1e308; --e) d *= 10;
-        for (; e < 0 && d > 0; ++e) d /= 10;
-        result = e > 0 ? HUGE_VAL : d;
-#endif
+        return exactScale < 0 ? double(d) / p : double(d) * p;
     }
+#ifndef VANTELO_NO_STRTOD
+    // Written without a point, so that the user's locale (the terminal program runs under
+    // it, where the point may be a comma) cannot change the reading. Overflow gives
+    // infinity and underflow zero (or a denormal), as wanted; errno is not needed.
+    return std::strtod((digits + "e" + std::to_string(scale)).c_str(), nullptr);
+#else
+    // Near the exact reading, not always the nearest double: only long or huge numbers come here.
+    double d = 0;
+    for (std::size_t k = 0; k < used && k < 19; ++k) d = d * 10 + (digits[k] - '0');
+    int64_t e = exactScale + int64_t(used > 19 ? used - 19 : 0);
+    for (; e > 0 && d < 1e308; --e) d *= 10;
+    for (; e < 0 && d > 0; ++e) d /= 10;
+    return e > 0 ? HUGE_VAL : d;
+#endif
+}
+
+}  // namespace
+
+double val(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const Mantissa m = readMantissa(s, i);
+    if (m.digitCount == 0) return 0;
+    const double result = valueOf(m.digits, m.scale + readExponent(s, i));
     return negative ? -result : result;
 }
 

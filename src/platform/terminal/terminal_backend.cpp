@@ -259,6 +259,8 @@ void TerminalBackend::present(const Screen& screen) {
     s.draw();
 }
 
+void TerminalBackend::setPressTargets(const std::vector<Rect>& cells) { s_->ready.setTargets(cells); }
+
 std::optional<InputEvent> TerminalBackend::waitInput(int64_t deadlineNs) {
     State& s = *s_;
     if (!s.active) {

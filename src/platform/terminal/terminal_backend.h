@@ -37,6 +37,7 @@ public:
     void sleepUntilNs(int64_t t) override;
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
+    void setPressTargets(const std::vector<Rect>& cells) override;
     void tone(double frequencyHz, int64_t durationNs) override;
     // Only for where the cursor goes: screen readers follow it.
     bool wantsDescription() const override { return true; }

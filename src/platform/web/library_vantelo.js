@@ -30,6 +30,9 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < fields.length; ++i) HEAP32[(event >> 2) + i] = e[fields[i]] | 0;
     return 1;
   },
+  vt_targets: function (xywh, count) {
+    VanteloPage.targets(Array.from(HEAP32.subarray(xywh >> 2, (xywh >> 2) + 4 * count)));
+  },
   vt_row: function (y, text, attrs) {
     VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + VanteloProtocol.screen.width));
   },

@@ -80,6 +80,7 @@ def protocol(input_h, page_event_h, key_buffer_h, description_h, backend_h, scre
             "eventFields": fields(page_event_h, "PageEvent"), "Wake": enum(page_event_h, "PageWake"),
             "glanceMs": constant(page_event_h, "kPageGlanceMs"),
             "keyBuffer": {"capacity": int(constant(key_buffer_h, "kCapacity")),
+                          "room": int(constant(key_buffer_h, "kRoom")),
                           "beepHz": constant(key_buffer_h, "kBeepHz"),
                           "beepMs": constant(key_buffer_h, "kBeepNs") / 1e6},
             "Role": enum(description_h, "Role"), "Spoken": enum(backend_h, "Spoken"),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "platform/cp850.h"
@@ -18,6 +19,7 @@ double vt_monotonic_ms();
 int vt_sleep(double ms);
 int vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(platform::PageEvent* event);
+void vt_targets(const int32_t* xywh, int count);  // the page counts its typed-ahead places by them
 void vt_row(int y, const char* utf8, const uint8_t* attrs);
 void vt_tone(double hz, double ms, double inMs);  // inMs > 0: right after the tone before
 void vt_describe(const char* json);
@@ -182,6 +184,13 @@ std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
         describeBefore(-1);
         broken(vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(pageNowNs(), deadlineNs)));
     }
+}
+
+// The page reads the rectangles as they lie in memory, four int32_t each.
+static_assert(sizeof(Rect) == 4 * sizeof(int32_t) && std::is_standard_layout_v<Rect>);
+
+void WebBackend::setPressTargets(const std::vector<Rect>& cells) {
+    vt_targets(reinterpret_cast<const int32_t*>(cells.data()), int(cells.size()));
 }
 
 void WebBackend::presentDesktop() {

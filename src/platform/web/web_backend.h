@@ -23,6 +23,7 @@ public:
     void awaitTone(int64_t t) override;
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
+    void setPressTargets(const std::vector<Rect>& cells) override;
     void tone(double frequencyHz, int64_t durationNs) override;
     bool wantsDescription() const override { return true; }
     void describe(const Description& what) override;

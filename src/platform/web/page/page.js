@@ -4,12 +4,15 @@
 'use strict';
 
 var VanteloPage = (function () {
-  // Keys and clicks typed ahead wait in the keyboard buffer of the program's other platforms
-  // (15, as on the PC the game was written for); what comes beyond is dropped with a short
-  // beep, not started again while it sounds.
-  var QUEUE_LIMIT = VanteloProtocol.keyBuffer.capacity;
-  var BEEP_HZ = VanteloProtocol.keyBuffer.beepHz, BEEP_MS = VanteloProtocol.keyBuffer.beepMs;
-  var queue = [];
+  // Keys and clicks typed ahead wait as in the keyboard buffer of the program's other
+  // platforms (key_buffer.h): 15 places, as on the PC the game was written for. A key takes a
+  // place, and so does a press on a control, where the program says they are; its release goes
+  // with it; any other press takes none, and is kept while the queue holds fewer than 15. What
+  // wants a place beyond the 15 is dropped with a short beep, not started again while it sounds.
+  var KB = VanteloProtocol.keyBuffer, T = VanteloProtocol.EventType;
+  var BEEP_HZ = KB.beepHz, BEEP_MS = KB.beepMs;
+  var queue = [];  // {event, place}
+  var places = 0, pressKept = false, targets = [];
   var beepEnd = -Infinity;
   var pending = null;  // the program's wait: {wake, timer, input: ends on input}
   var running = true;
@@ -17,6 +20,14 @@ var VanteloPage = (function () {
   // The local time's offset, looked up once a minute: the zone's changes of time come on a
   // whole minute.
   var offsetMs = 0, offsetUntil = -Infinity;
+
+  function onTarget(e) {
+    for (var i = 0; i + 3 < targets.length; i += 4)
+      if (e.x >= targets[i] && e.y >= targets[i + 1] && e.x < targets[i] + targets[i + 2] &&
+          e.y < targets[i + 1] + targets[i + 3])
+        return true;
+    return false;
+  }
 
   // The program that ends or fails stops where it is, with 'unwind' (web_main.cpp): it has
   // said so already.
@@ -62,9 +73,15 @@ var VanteloPage = (function () {
     // An event for the program, named by PageEvent's fields (page_event.h).
     input: function (event) {
       if (!running || breaking) return;
-      if (queue.length < QUEUE_LIMIT) {
-        queue.push(event);
-      } else {
+      var left = event.type !== T.Key && event.button === 0;
+      var place = event.type === T.Key || (left && event.type === T.Press && onTarget(event));
+      var keep = queue.length < KB.room &&
+          (place ? places < KB.capacity : left && event.type === T.Release ? pressKept : queue.length < KB.capacity);
+      if (left) pressKept = event.type === T.Press && keep;
+      if (keep) {
+        queue.push({event: event, place: place});
+        if (place) ++places;
+      } else if (place) {
         var now = performance.now();
         if (now >= beepEnd) {
           VanteloSound.tone(BEEP_HZ, BEEP_MS);
@@ -73,12 +90,17 @@ var VanteloPage = (function () {
       }
       if (pending && pending.input) wakeNow();
     },
+    // The cells where a press reaches a control, x, y, width and height in turn.
+    targets: function (xywh) {
+      targets = xywh;
+    },
     // Ctrl+Break: the program ends now, even inside a roll or the computer's turn; what
     // was typed ahead goes with it.
     breakKey: function () {
       if (!running || breaking) return;
       breaking = true;
       queue.length = 0;
+      places = 0;
       wakeNow();
     },
     nowMs: function () {
@@ -98,7 +120,10 @@ var VanteloPage = (function () {
       wait(ms, wake, true);
     },
     poll: function () {
-      return queue.shift() || null;
+      var kept = queue.shift();
+      if (!kept) return null;
+      if (kept.place) --places;
+      return kept.event;
     },
     row: VanteloRows.later,
     tone: VanteloSound.tone,

@@ -22,11 +22,11 @@ class _Handler(_serve.Handler):
         if faulty.latency:
             time.sleep(faulty.latency)
         if fault is None:
-            return super().do_GET()
+            return self.answered(name)
         kind, arg = fault
         if kind == "slow":
             if not faulty.released.wait(arg):
-                return super().do_GET()
+                return self.answered(name)
             self.close_connection = True
             return None
         if kind == "hang":
@@ -37,15 +37,21 @@ class _Handler(_serve.Handler):
         return None
 
 
+    def answered(self, name):
+        super().do_GET()
+        self.server.faulty.done(name)
+
+
 class FaultyServer:
     """serve(folder) on a port kept across down() and up(); fault(name, kind, arg) makes one
     file slow (seconds), an error (status) or hang; latency (seconds) delays every answer, a
-    distant server's round trip; requests lists the paths asked since the last forget()."""
+    distant server's round trip; requests lists the paths asked since the last forget(), served
+    those answered."""
 
     def __init__(self, folder):
         self.folder = Path(folder)
         self.port, self.server = 0, None
-        self.faults, self.requests = {}, []
+        self.faults, self.requests, self.served = {}, [], []
         self.latency = 0
         self.released = threading.Event()
         self._lock = threading.Lock()
@@ -81,7 +87,11 @@ class FaultyServer:
 
     def forget(self):
         with self._lock:
-            self.requests = []
+            self.requests, self.served = [], []
+
+    def done(self, name):
+        with self._lock:
+            self.served.append(name)
 
     def seen(self, name):
         with self._lock:

@@ -13,6 +13,23 @@ _serve = browser._serve
 HANG_S = 60
 
 
+def chromium(width=1280, height=800):
+    """browser.chromium() whose driver waits for no page's load event: the server holds some
+    back on purpose, and a test reads the page meanwhile (it waits for what it reads)."""
+    plain = browser.Options
+
+    class Unwaited(plain):
+        def __init__(self):
+            super().__init__()
+            self.page_load_strategy = "none"
+
+    browser.Options = Unwaited
+    try:
+        return browser.chromium(width, height)
+    finally:
+        browser.Options = plain
+
+
 class _Handler(_serve.Handler):
     def do_GET(self):
         faulty = self.server.faulty

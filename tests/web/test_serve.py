@@ -243,7 +243,9 @@ class Connections(Served):
                     s.sendall(b"GET /")  # and nothing more for now
                 for _ in range(10):
                     with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-                        self.assertTrue(s.recv(100).startswith(b"HTTP/1.1 503 "))
+                        busy = s.recv(4096)
+                        self.assertTrue(busy.startswith(b"HTTP/1.1 503 "))
+                        self.assertIn(b"\r\nX-Content-Type-Options: nosniff\r\n", busy)
                 self.assertLessEqual(threading.active_count(), threads + 4)
             finally:
                 for s in held:

@@ -85,6 +85,12 @@ class Offline(offline.SiteCopyTest, damage.Mending):
                 with self.subTest(file=name, damage=how, network="online"):
                     damage.damage(self.driver, name, how)
                     self.plays_whole(page, name)
+                with self.subTest(file=name, damage=how, network="online", worker="stopped"):
+                    # A worker that starts reads the copy back before it serves it.
+                    damage.damage(self.driver, name, how)
+                    self.driver.execute_cdp_cmd("ServiceWorker.enable", {})
+                    self.driver.execute_cdp_cmd("ServiceWorker.stopAllWorkers", {})
+                    self.plays_whole(page, name)
                 with self.subTest(file=name, damage=how, network="offline"):
                     damage.damage(self.driver, name, how)
                     server.down()

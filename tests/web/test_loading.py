@@ -12,6 +12,8 @@ NEEDS_JS = "VANTELO a besoin de JavaScript."
 
 # What the page shows of itself, as a reader sees it (hidden elements left out).
 VISIBLE = "return document.body.innerText.trim()"
+AT = "return location.href === arguments[0]"
+LOADED = "return location.href === arguments[0] && document.readyState === 'complete'"
 LOADING_LINE = """const p = document.getElementById('loading');
 return p && p.checkVisibility() ? p.textContent : null;"""
 
@@ -21,16 +23,18 @@ class Loading(unittest.TestCase):
     def setUpClass(cls):
         if not (browser.SITE / "vantelo.wasm").exists():
             raise unittest.SkipTest(f"no browser build in {browser.SITE} (scripts/test builds it)")
-        cls.driver = browser.chromium()
+        cls.driver = faults.chromium()
 
     @classmethod
     def tearDownClass(cls):
         browser.quit(cls.driver)
 
     def go(self, server):
-        """A first visit (each server is a new origin: nothing kept), without waiting for it."""
+        """A first visit (each server is a new origin: nothing kept), without waiting for its
+        load, once the page is the new one."""
         base = server.up()
         self.driver.execute_cdp_cmd("Page.navigate", {"url": base})
+        self.assertTrue(browser.wait_until(lambda: self.driver.execute_script(AT, base), 20), base)
         return player.Page(self.driver, base)
 
     def test_a_file_that_fails_is_named(self):
@@ -91,6 +95,7 @@ class Loading(unittest.TestCase):
         try:
             base = server.up()
             self.driver.get(base)
+            self.assertTrue(browser.wait_until(lambda: self.driver.execute_script(LOADED, base), 20), base)
             self.assertEqual(self.driver.execute_script(VISIBLE), NEEDS_JS)
         finally:
             self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})

@@ -10,12 +10,19 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from pagetest import browser, offline, player
+from pagetest import board, browser, damage, faults, offline, player
 
 make_worker, TEMPLATE = offline.make_worker, offline.TEMPLATE
 
 
-class Offline(offline.SiteCopyTest):
+def next_build(site):
+    """`site` rebuilt with one file changed: its page says so."""
+    with open(site / browser.PAGE_JS, "a", encoding="utf-8") as f:
+        f.write("\nwindow.vanteloNext = 'the next build';\n")
+    make_worker.write(site, TEMPLATE)
+
+
+class Offline(offline.SiteCopyTest, damage.Mending):
     def network(self, online):
         browser.network(self.driver, online)
 
@@ -49,9 +56,7 @@ class Offline(offline.SiteCopyTest):
 
             # A rebuild with one file changed, and the network back: the first load shows it.
             self.network(online=True)
-            with open(self.site / browser.PAGE_JS, "a", encoding="utf-8") as f:
-                f.write("\nwindow.vanteloNext = 'the next build';\n")
-            make_worker.write(self.site, TEMPLATE)
+            next_build(self.site)
             server.up()
             page.open()
             self.assertEqual(self.driver.execute_script("return window.vanteloNext"), "the next build")
@@ -67,6 +72,66 @@ class Offline(offline.SiteCopyTest):
             self.network(online=True)
             if server.server:
                 server.server.server_close()
+
+    def test_a_damaged_copy_mends_itself(self):
+        # A kept file gone bad on the device: online the next load plays, the file fetched again;
+        # offline the page says the copy is damaged, no error box, and online again it plays.
+        server = browser.Server(self.site)
+        page = player.Page(self.driver, server.up())
+        try:
+            page.open()
+            self.kept()
+            for name, how in damage.DAMAGES:
+                with self.subTest(file=name, damage=how, network="online"):
+                    damage.damage(self.driver, name, how)
+                    self.plays_whole(page, name)
+                with self.subTest(file=name, damage=how, network="online", worker="stopped"):
+                    # A worker that starts reads the copy back before it serves it.
+                    damage.damage(self.driver, name, how)
+                    self.driver.execute_cdp_cmd("ServiceWorker.enable", {})
+                    self.driver.execute_cdp_cmd("ServiceWorker.stopAllWorkers", {})
+                    self.plays_whole(page, name)
+                with self.subTest(file=name, damage=how, network="offline"):
+                    damage.damage(self.driver, name, how)
+                    server.down()
+                    self.network(online=False)
+                    self.driver.refresh()
+                    self.says_damaged()
+                    self.network(online=True)
+                    server.up()
+                    self.plays_whole(page, name)
+        finally:
+            self.network(online=True)
+            if server.server:
+                server.server.server_close()
+
+    def test_a_stalled_version_file_holds_no_load(self):
+        # The network slow to name its version, or naming none: the kept build plays at once,
+        # and a new build named late shows at the next load, whole.
+        for kind, arg in (("slow", 2), ("hang", None)):
+            site = Path(tempfile.mkdtemp(prefix="vantelo-site-"))
+            shutil.copytree(self.site, site, dirs_exist_ok=True)
+            server = faults.FaultyServer(site)
+            page = player.Page(self.driver, server.up())
+            try:
+                with self.subTest(version_file=kind):
+                    page.open()
+                    first = self.kept()
+                    next_build(site)
+                    server.fault("version.json", kind, arg)
+                    server.forget()
+                    self.driver.refresh()
+                    page.wait(board.window_up, 20, "the window")
+                    self.assertIsNone(self.driver.execute_script("return window.vanteloNext || null"))
+                    self.assertNotIn("version.json", server.served, "played before the version came")
+                    if kind == "slow":  # named late: fetched for the next load
+                        self.kept(after=first)
+                    server.heal()
+                    page.open()
+                    self.assertEqual(self.driver.execute_script("return window.vanteloNext"), "the next build")
+            finally:
+                server.down()
+                shutil.rmtree(site, ignore_errors=True)
 
     def test_the_version_follows_the_content(self):
         site = Path(tempfile.mkdtemp(prefix="vantelo-site-"))

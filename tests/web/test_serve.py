@@ -1,5 +1,6 @@
 """serve.py itself, as a phone on the network meets it: on 127.0.0.1, with plain sockets
 and http.client, against a small site of its own (no browser, no build needed)."""
+import contextlib
 import gzip
 import http.client
 import os
@@ -83,6 +84,13 @@ class Served(unittest.TestCase):
             return got
 
 
+def wait_for(predicate, timeout=10.0):
+    end = time.monotonic() + timeout
+    while not (value := predicate()) and time.monotonic() < end:
+        time.sleep(0.02)
+    return value
+
+
 class Files(Served):
     def test_headers_of_every_answer(self):
         for path in ("/", "/app.js", "/nothing.js", "/%00"):
@@ -163,6 +171,31 @@ class Files(Served):
         finally:
             conn.close()
 
+    def test_every_error_is_a_full_answer(self):
+        # Answered at once, in HTTP/1.1 with the site's headers, and the connection closed.
+        big = b"X-Big: " + b"b" * 40000 + b"\r\n"
+        many = b"".join(b"X-%d: %s\r\n" % (i, b"m" * 400) for i in range(98))
+        for data, status in ((b"GET / HTTP/2.0\r\n\r\n", 505), (b"GET / HTTP/9.9\r\n\r\n", 505),
+                             (b"GET / HTTP/0.9\r\n\r\n", 505), (b"GET /\r\n", 400), (b"GET\r\n", 400),
+                             (b"\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\r\n\r\n", 400),
+                             (b"GET / HTTP/1.1 extra\r\n\r\n", 400), (b"GET / HTTPS/1.1\r\n\r\n", 400),
+                             (b"GET / HTTP/1.1\r\n" + big + b"\r\n", 431),
+                             (b"GET / HTTP/1.1\r\n" + many + b"\r\n", 431),
+                             (b"GET /" + b"x" * 40000 + b" HTTP/1.1\r\n\r\n", 414),
+                             (b"BREW / HTTP/1.1\r\n\r\n", 501),
+                             (b"\r\nGET / HTTP/1.1\r\nConnection: close\r\n\r\n", 200)):
+            with self.subTest(sent=data[:40], status=status):
+                got = self.raw(data)
+                head, _, _ = got.partition(b"\r\n\r\n")
+                lines = head.decode("latin-1").split("\r\n")
+                self.assertTrue(lines[0].startswith(f"HTTP/1.1 {status} "), got[:200])
+                fields = dict(line.split(": ", 1) for line in lines[1:])
+                self.assertEqual(fields["X-Content-Type-Options"], "nosniff")
+                self.assertEqual(fields["Content-Security-Policy"], serve.POLICY + "; frame-ancestors 'none'")
+                self.assertEqual(fields["Server"], "VANTELO")
+                if status != 200:
+                    self.assertEqual(fields["Connection"], "close")
+
     def test_revalidation_follows_the_content(self):
         path = self.site / "build.js"
         path.write_bytes(b"var build = 1;\n")
@@ -210,7 +243,9 @@ class Connections(Served):
                     s.sendall(b"GET /")  # and nothing more for now
                 for _ in range(10):
                     with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-                        self.assertTrue(s.recv(100).startswith(b"HTTP/1.1 503 "))
+                        busy = s.recv(4096)
+                        self.assertTrue(busy.startswith(b"HTTP/1.1 503 "))
+                        self.assertIn(b"\r\nX-Content-Type-Options: nosniff\r\n", busy)
                 self.assertLessEqual(threading.active_count(), threads + 4)
             finally:
                 for s in held:
@@ -223,6 +258,49 @@ class Connections(Served):
                 status = conn.getresponse().status
                 conn.close()
             self.assertEqual(status, 200)
+
+    def test_a_trickled_head_holds_no_slot_past_its_deadline(self):
+        # Both slots held by heads that come a byte at a time, each byte well within the idle
+        # limit: the head's deadline ends them, and a third client is answered.
+        server = serve.make(self.site, 0, timeout=5, connections=2, head=2)
+        port = server.server_address[1]
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        stop = threading.Event()
+        answers = []
+
+        def trickle():
+            with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+                got = b""
+                try:
+                    s.sendall(b"GET / HTTP/1.1\r\nX-Slow: ")
+                    while not stop.wait(0.1):  # until the server ends it, or the test
+                        s.sendall(b"s")
+                except OSError:
+                    pass
+                with contextlib.suppress(OSError):
+                    while chunk := s.recv(4096):
+                        got += chunk
+                answers.append(got)
+
+        held = [threading.Thread(target=trickle) for _ in range(2)]
+        try:
+            for t in held:
+                t.start()
+            self.assertTrue(wait_for(lambda: len(server.open) == 2), "the trickles hold both slots")
+            status, end = None, time.monotonic() + 10
+            while status != 200 and time.monotonic() < end:
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+                conn.request("GET", "/")
+                status = conn.getresponse().status
+                conn.close()
+            self.assertEqual(status, 200)
+        finally:
+            stop.set()
+            for t in held:
+                t.join()
+            server.shutdown()
+            server.server_close()
+        self.assertEqual([a.split(b"\r\n", 1)[0] for a in answers], [b"HTTP/1.1 408 Request Timeout"] * 2)
 
     def test_quick_connects_do_not_wait(self):
         # A server that has not accepted yet keeps the first ones in its queue.
@@ -277,6 +355,52 @@ class Command(unittest.TestCase):
                 self.assertNotIn("Traceback", r.stderr)
         r = self.run_serve(str(WEB / "nothing-here"), "0")
         self.assertEqual((r.returncode, r.stderr.count("\n")), (1, 1), r.stderr)
+
+    def test_huge_heads_leave_no_memory_behind(self):
+        # 64 connections at once, each sending 98 headers of 65 KB: each is cut short at the
+        # head's cap, and the server's memory comes back to where it was.
+        top, site = fixture()
+        proc = subprocess.Popen([sys.executable, str(WEB / "serve.py"), str(site), "0"],
+                                stdout=subprocess.PIPE, text=True)
+        stop = threading.Timer(60, proc.kill)  # bounded, whatever happens
+        stop.start()
+        try:
+            port = int(re.search(r"127\.0\.0\.1:(\d+)/", proc.stdout.readline()).group(1))
+
+            def rss():
+                fetched = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+                fetched.request("GET", "/app.js")
+                self.assertEqual(fetched.getresponse().read(), APP)
+                fetched.close()
+                status = Path(f"/proc/{proc.pid}/status").read_text()
+                return int(re.search(r"VmRSS:\s+(\d+) kB", status).group(1)) * 1024
+
+            before = rss()
+            header = b"X-Huge: " + b"h" * 65000 + b"\r\n"
+            answers = []
+
+            def flood():
+                with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+                    with contextlib.suppress(OSError):
+                        s.sendall(b"GET / HTTP/1.1\r\n")
+                        for _ in range(98):
+                            s.sendall(header)
+                    with contextlib.suppress(OSError):
+                        answers.append(s.recv(100)[:12])
+
+            floods = [threading.Thread(target=flood) for _ in range(64)]
+            for t in floods:
+                t.start()
+            for t in floods:
+                t.join()
+            self.assertLessEqual(set(answers), {b"HTTP/1.1 431", b""}, answers)
+            self.assertLess(rss() - before, 16 << 20, "bytes kept after the connections closed")
+        finally:
+            stop.cancel()
+            proc.terminate()
+            proc.wait(timeout=10)
+            proc.stdout.close()
+            shutil.rmtree(top, ignore_errors=True)
 
     def test_a_taken_port_is_named_with_the_one_taken_instead(self):
         top, site = fixture()

@@ -4,13 +4,13 @@ the network cannot be cut, so the server goes away instead (test_offline does bo
 Chromium)."""
 import unittest
 
-from pagetest import browser, offline, webkit
+from pagetest import browser, damage, offline, webkit
 
 make_worker, TEMPLATE = offline.make_worker, offline.TEMPLATE
 NEXT_STYLE = "return getComputedStyle(document.documentElement).getPropertyValue('--vantelo-next').trim()"
 
 
-class OfflineInWebKit(offline.SiteCopyTest):
+class OfflineInWebKit(offline.SiteCopyTest, damage.Mending):
     start = staticmethod(webkit.webkit)
     stop = staticmethod(webkit.quit)
 
@@ -41,6 +41,30 @@ class OfflineInWebKit(offline.SiteCopyTest):
             server.down()
             self.plays_a_roll(page)
             self.assertEqual(self.driver.execute_script("return window.vanteloNext"), "the next build")
+        finally:
+            if server.server:
+                server.server.server_close()
+
+
+    def test_a_damaged_copy_mends_itself(self):
+        # A kept file gone bad: with the server there the next load plays, the file fetched
+        # again; with it gone the page says the copy is damaged, and plays once it is back.
+        server = browser.Server(self.site)
+        page = webkit.Page(self.driver, server.up())
+        try:
+            page.open()
+            self.kept()
+            for name, how in damage.DAMAGES:
+                with self.subTest(file=name, damage=how, server="there"):
+                    damage.damage(self.driver, name, how)
+                    self.plays_whole(page, name)
+                with self.subTest(file=name, damage=how, server="gone"):
+                    damage.damage(self.driver, name, how)
+                    server.down()
+                    self.driver.refresh()
+                    self.says_damaged()
+                    server.up()
+                    self.plays_whole(page, name)
         finally:
             if server.server:
                 server.server.server_close()

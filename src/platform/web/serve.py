@@ -5,19 +5,24 @@ insist on (application/wasm for the program). Used by scripts/web and by the tes
     serve.py FOLDER [PORT]     PORT 0: a free one; taken: another, and says which
 
 Only regular files inside FOLDER are served, with their .br or .gz beside them where the
-browser takes it (the build writes those), and an ETag from the content.
+browser takes it (the build writes those), and an ETag from the content. A request's head
+is bounded in size and in time, and every error is a full HTTP/1.1 answer.
 """
 import contextlib
 import errno
 import gzip
 import hashlib
+import http.client
 import http.server
+import io
 import mimetypes
 import os
+import re
 import socket
 import stat
 import sys
 import threading
+import time
 import urllib.parse
 
 try:
@@ -43,8 +48,13 @@ HEADERS = {"Cache-Control": "no-cache",  # a rebuilt page is seen at the next lo
 ENCODINGS = [("br", ".br", brotli and brotli.decompress), ("gzip", ".gz", gzip.decompress)]
 
 IDLE_SECONDS = 10   # a connection silent this long is closed
+HEAD_SECONDS = 10   # a request's head, from its first byte, however it trickles
+HEAD_BYTES = 32 * 1024  # a request line and headers; the page's are under 2 KiB
 MAX_CONNECTIONS = 64
 BACKLOG = 128
+# Beyond MAX_CONNECTIONS, before any handler: the same headers as every other answer.
+BUSY = ("HTTP/1.1 503 Service Unavailable\r\nServer: VANTELO\r\nRetry-After: 1\r\nContent-Length: 0\r\n"
+        "Connection: close\r\n" + "".join(f"{k}: {v}\r\n" for k, v in HEADERS.items()) + "\r\n").encode()
 
 
 def accepted(header):
@@ -80,6 +90,59 @@ def read_regular(path):
         return f.read()
 
 
+class HeadTimeout(Exception):
+    """No TimeoutError, which the standard handler takes for an idle connection."""
+
+
+class _Deadline(io.RawIOBase):
+    """The connection's bytes, each read bounded by the idle limit and, once a head has
+    begun, by the time left to it: a trickle of one byte at a time holds no slot for long."""
+
+    def __init__(self, sock, idle, head):
+        self.sock, self.idle, self.head = sock, idle, head
+        self.deadline = None
+        self.reading_head = False
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        wait = self.idle
+        if self.deadline is not None:
+            left = self.deadline - time.monotonic()
+            if left <= 0:
+                raise HeadTimeout("request head too slow")
+            wait = min(wait, left)
+        self.sock.settimeout(wait)
+        try:
+            n = self.sock.recv_into(buffer)
+        except TimeoutError:
+            if self.deadline is not None and time.monotonic() >= self.deadline:
+                raise HeadTimeout("request head too slow") from None
+            raise
+        if n and self.reading_head and self.deadline is None:
+            self.deadline = time.monotonic() + self.head
+        return n
+
+
+class _Head:
+    """The buffered reader, whose lines together stay within HEAD_BYTES."""
+
+    def __init__(self, reader, budget):
+        self.reader, self.left = reader, budget
+
+    def readline(self, limit=-1):
+        limit = self.left + 1 if limit < 0 else min(limit, self.left + 1)
+        line = self.reader.readline(limit)
+        self.left -= len(line)
+        if self.left < 0:
+            raise http.client.LineTooLong("request head over %d bytes" % HEAD_BYTES)
+        return line
+
+    def __getattr__(self, name):
+        return getattr(self.reader, name)
+
+
 def etag(data):
     return '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
 
@@ -90,6 +153,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # browser's delayed acknowledgement of the first, 40 ms a file on a kept-alive connection.
     disable_nagle_algorithm = True
     timeout = IDLE_SECONDS
+    head_timeout = HEAD_SECONDS
     root = "."  # set by make()
     # Copies found true, by (original, copy) digests: checked once, not at every request.
     checked = {}
@@ -105,6 +169,54 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for name, value in HEADERS.items():
             self.send_header(name, value)
         super().end_headers()
+
+    def setup(self):
+        super().setup()
+        self.rfile.close()
+        self.raw = _Deadline(self.connection, self.timeout, self.head_timeout)
+        self.rfile = io.BufferedReader(self.raw)
+        self.reader = self.rfile
+
+    def handle_one_request(self):
+        self.raw.deadline, self.raw.reading_head = None, True
+        self.rfile = _Head(self.reader, HEAD_BYTES)
+        try:
+            super().handle_one_request()
+        except HeadTimeout:
+            self.fail(408)
+        except http.client.LineTooLong:  # the request line alone
+            self.fail(414)
+        finally:
+            self.rfile = self.reader
+
+    def parse_request(self):
+        """Only HTTP/1.0 and 1.1, a status line to every answer (none in HTTP/0.9's way)."""
+        line = self.raw_requestline
+        while line in (b"\r\n", b"\n"):  # an empty line or two may come before a request
+            line = self.raw_requestline = self.rfile.readline(65537)
+        if not line:
+            self.close_connection = True
+            return False
+        words = line.split()
+        if len(words) != 3 or not re.fullmatch(rb"HTTP/\d+\.\d+", words[2]):
+            return self.fail(400)
+        if words[2] not in (b"HTTP/1.0", b"HTTP/1.1"):
+            return self.fail(505)
+        if not super().parse_request():
+            return False
+        self.raw.reading_head = False
+        self.raw.deadline = None
+        self.connection.settimeout(self.timeout)
+        return True
+
+    def fail(self, status):
+        """An error answered in HTTP/1.1, the connection closed after it."""
+        self.request_version, self.close_connection = "HTTP/1.1", True
+        self.requestline = self.requestline if hasattr(self, "requestline") else ""
+        self.command = None
+        self.connection.settimeout(self.timeout)
+        self.send_error(status)
+        return False
 
     def do_GET(self):
         self.answer(body=True)
@@ -218,8 +330,7 @@ class Server(http.server.HTTPServer):
         if not self.slots.acquire(blocking=False):
             try:
                 request.settimeout(1)
-                request.sendall(b"HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\n"
-                                b"Content-Length: 0\r\nConnection: close\r\n\r\n")
+                request.sendall(BUSY)
             except OSError:
                 pass
             self.shutdown_request(request)
@@ -253,11 +364,12 @@ class Server(http.server.HTTPServer):
                     request.shutdown(socket.SHUT_RDWR)
 
 
-def make(folder, port=0, timeout=IDLE_SECONDS, connections=MAX_CONNECTIONS):
+def make(folder, port=0, timeout=IDLE_SECONDS, connections=MAX_CONNECTIONS, head=HEAD_SECONDS):
     """A server for `folder` on 127.0.0.1: on `port`, or on a free one if that cannot be had
-    (then `refused` says why)."""
+    (then `refused` says why). `timeout` bounds each silence, `head` a request's head."""
     root = os.path.realpath(folder)
-    handler = type("SiteHandler", (Handler,), {"root": root, "timeout": timeout, "checked": {}})
+    handler = type("SiteHandler", (Handler,), {"root": root, "timeout": timeout, "head_timeout": head,
+                                               "checked": {}})
     try:
         return Server(("127.0.0.1", port), handler, connections)
     except OSError as e:

@@ -13,6 +13,23 @@ _serve = browser._serve
 HANG_S = 60
 
 
+def chromium(width=1280, height=800):
+    """browser.chromium() whose driver waits for no page's load event: the server holds some
+    back on purpose, and a test reads the page meanwhile (it waits for what it reads)."""
+    plain = browser.Options
+
+    class Unwaited(plain):
+        def __init__(self):
+            super().__init__()
+            self.page_load_strategy = "none"
+
+    browser.Options = Unwaited
+    try:
+        return browser.chromium(width, height)
+    finally:
+        browser.Options = plain
+
+
 class _Handler(_serve.Handler):
     def do_GET(self):
         faulty = self.server.faulty
@@ -22,11 +39,11 @@ class _Handler(_serve.Handler):
         if faulty.latency:
             time.sleep(faulty.latency)
         if fault is None:
-            return super().do_GET()
+            return self.answered(name)
         kind, arg = fault
         if kind == "slow":
             if not faulty.released.wait(arg):
-                return super().do_GET()
+                return self.answered(name)
             self.close_connection = True
             return None
         if kind == "hang":
@@ -37,15 +54,21 @@ class _Handler(_serve.Handler):
         return None
 
 
+    def answered(self, name):
+        super().do_GET()
+        self.server.faulty.done(name)
+
+
 class FaultyServer:
     """serve(folder) on a port kept across down() and up(); fault(name, kind, arg) makes one
     file slow (seconds), an error (status) or hang; latency (seconds) delays every answer, a
-    distant server's round trip; requests lists the paths asked since the last forget()."""
+    distant server's round trip; requests lists the paths asked since the last forget(), served
+    those answered."""
 
     def __init__(self, folder):
         self.folder = Path(folder)
         self.port, self.server = 0, None
-        self.faults, self.requests = {}, []
+        self.faults, self.requests, self.served = {}, [], []
         self.latency = 0
         self.released = threading.Event()
         self._lock = threading.Lock()
@@ -81,7 +104,11 @@ class FaultyServer:
 
     def forget(self):
         with self._lock:
-            self.requests = []
+            self.requests, self.served = [], []
+
+    def done(self, name):
+        with self._lock:
+            self.served.append(name)
 
     def seen(self, name):
         with self._lock:

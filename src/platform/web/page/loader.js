@@ -9,9 +9,11 @@ var VanteloLoader = (function () {
   // No file of the page has come, nor a byte of the program, for this long: the file
   // awaited is named. A slow network that still moves is waited for.
   var LIMIT_MS = 10000;
+  // The service worker's answer whether the page's kept copy went bad, waited for this long.
+  var CHECK_MS = 3000;
   var self_ = document.currentScript;
   var settled = new Set();  // scripts and stylesheets that came or failed
-  var said = false, started = false;
+  var said = false, started = false, shown = false;
   var wasm = null;          // the program's fetch: {controller, done}
   var watchdog = 0;
 
@@ -39,13 +41,32 @@ var VanteloLoader = (function () {
     else then();
   }
 
+  // A copy kept on the device that went bad fails every load the same way: before the window
+  // is up, the worker reads it back first, and a copy it found bad loads again, mended or
+  // with the worker's word that it will be.
+  function unlessDamaged(then) {
+    var sw = navigator.serviceWorker;
+    if (shown || !sw || !sw.controller || typeof MessageChannel !== 'function') return then();
+    var channel = new MessageChannel(), done = false;
+    var finish = function (bad) {
+      if (done) return;
+      done = true;
+      clearTimeout(limit);
+      if (bad) location.reload();
+      else then();
+    };
+    var limit = setTimeout(finish, CHECK_MS, false);
+    channel.port1.onmessage = function (e) { finish(!!(e.data && e.data.damaged)); };
+    sw.controller.postMessage({vantelo: 'check'}, [channel.port2]);
+  }
+
   // The failure in the page's box; the page's own scripts may be what failed.
   function say(text) {
     if (said) return;
     said = true;
     clearTimeout(watchdog);
     if (wasm && !wasm.done && wasm.controller) wasm.controller.abort();
-    whenParsed(function () {
+    unlessDamaged(function () { whenParsed(function () {
       loadingLine(false);
       if (window.VanteloPage) {
         if (VanteloPage.running()) VanteloPage.failed(text);
@@ -62,7 +83,7 @@ var VanteloLoader = (function () {
       box.className = 'failure';
       box.hidden = false;
       document.getElementById('again').addEventListener('click', function () { location.reload(); });
-    });
+    }); });
   }
 
   function watched(el) {
@@ -140,6 +161,7 @@ var VanteloLoader = (function () {
     new MutationObserver(function (_, watch) {
       if (!screen.querySelector('.row span')) return;
       watch.disconnect();
+      shown = true;
       loadingLine(false);
     }).observe(screen, {subtree: true, childList: true});
   });

@@ -293,6 +293,7 @@ TEST_P(DemoEnds, TerminalRestored) {
     EXPECT_TRUE(s.altScreen());
     EXPECT_FALSE(s.cursorVisible());
     EXPECT_NE(s.mouseMode(), 0);
+    EXPECT_FALSE(s.modes().c_oflag & ONLCR);  // a line feed is one byte down
     GetParam().act(s);
     EXPECT_EQ(s.waitExit(), GetParam().status);
     EXPECT_EQ(s.restoreProblems(), "");

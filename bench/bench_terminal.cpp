@@ -14,7 +14,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "machine.h"
@@ -45,20 +47,25 @@ double cpuSeconds(pid_t pid) {
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
-// The write-like system calls the process made so far, from /proc/<pid>/io.
-long writeCalls(pid_t pid) {
+// A count of /proc/<pid>/io: "syscw:", the write-like system calls the process made so far,
+// or "wchar:", the bytes they wrote.
+long ioCount(pid_t pid, const char* field) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/io");
     std::string key;
     long value = -1;
     while (f >> key >> value)
-        if (key == "syscw:") return value;
+        if (key == field) return value;
     return -1;
 }
+
+long writeCalls(pid_t pid) { return ioCount(pid, "syscw:"); }
 
 [[noreturn]] void fail(const char* what, const PtySession& s) {
     std::fprintf(stderr, "bench_terminal: %s\n%s", what, s.dump().c_str());
     std::exit(1);
 }
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 using Picture = std::vector<CellView>;
 
@@ -77,47 +84,102 @@ int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 int utf8Length(char32_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4; }
 
 // The least an xterm-256color needs to show a change: one cursor motion per run of
-// changed cells (the shortest of its absolute and relative moves), the cells' bytes,
-// one combined SGR wherever the colours change, and one motion back to where the
-// cursor is to stand (the focus, for screen readers).
+// changed cells (the shortest of its absolute and relative moves, a line feed priced as the
+// tty sends it, or the cells on the way written again where they have the colours already),
+// the cells' bytes, a run of one look repeated (REP) where that is shorter, one combined SGR
+// wherever the colours change, and one motion back to where the cursor is to stand (the
+// focus, for screen readers).
 class LowerBound {
 public:
+    // lineFeedReturns: the tty turns "\n" into CR LF (ONLCR).
+    explicit LowerBound(bool lineFeedReturns) : lineFeedReturns_(lineFeedReturns) {}
+
     int cost(const Picture& before, const Picture& after, std::pair<int, int> cursor) {
         int bytes = 0;
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < kCols; ++x) {
                 const CellView& c = after[std::size_t(y * kCols + x)];
                 if (same(c, before[std::size_t(y * kCols + x)])) continue;
-                if (!(at_ && at_->first == x && at_->second == y)) bytes += motion(x, y);
+                // More of a run of one look, written or repeated once the run ends; the repeat
+                // may cover cells of that look already right, where that beats moving over them.
+                if (const int gap = runGap(after, x, y); gap >= 0) {
+                    const int further = repeat(repeats_ + gap + 1) - repeat(repeats_);
+                    if (gap == 0 || further <= motion(after, x, y) + utf8Length(c.ch)) {
+                        repeats_ += gap + 1;
+                        at_ = {x + 1, y};
+                        continue;
+                    }
+                }
+                bytes += endRun();
+                if (!(at_ && at_->first == x && at_->second == y)) bytes += motion(after, x, y);
                 bytes += sgr(c) + utf8Length(c.ch);
                 at_.reset();
                 if (x + 1 < kCols) at_ = {x + 1, y};
             }
-        if (at_ != cursor) bytes += motion(cursor.first, cursor.second);
+        bytes += endRun();
+        if (at_ != cursor) bytes += motion(after, cursor.first, cursor.second);
         at_ = cursor;
         return bytes;
     }
 
 private:
+    bool lineFeedReturns_;
     std::optional<std::pair<int, int>> at_;  // the cursor, where it is known
-    std::optional<CellView> pen_;
+    std::optional<CellView> pen_;            // the last cell written, and so the colours
+    int repeats_ = 0;                        // cells of its look after it, not counted yet
 
-    int motion(int x, int y) const {
+    // n more of the last cell written, as characters or as CSI n b.
+    int repeat(int n) const { return n == 0 ? 0 : std::min(n * utf8Length(pen_->ch), 3 + digits(n)); }
+
+    // How many cells of the look of the last one written lie between it and cell x, which has
+    // that look too; -1 when there is another look between or x is elsewhere.
+    int runGap(const Picture& after, int x, int y) const {
+        if (!at_ || at_->second != y || at_->first > x || !pen_) return -1;
+        for (int k = at_->first; k <= x; ++k)
+            if (!same(after[std::size_t(y * kCols + k)], *pen_)) return -1;
+        return x - at_->first;
+    }
+
+    // Writing again the cells of row y from `from` to x, where they have the colours of the
+    // last one written; a lot when they have not.
+    int through(const Picture& after, int from, int x, int y) const {
+        if (!pen_) return 999;
+        int bytes = 0;
+        for (int k = from; k < x; ++k) {
+            const CellView& c = after[std::size_t(y * kCols + k)];
+            if (c.fore != pen_->fore || c.back != pen_->back || c.bold != pen_->bold || c.reverse != pen_->reverse)
+                return 999;
+            bytes += utf8Length(c.ch);
+        }
+        return bytes;
+    }
+
+    int endRun() {
+        const int cost = repeat(std::exchange(repeats_, 0));
+        if (at_ && at_->first >= kCols) at_.reset();
+        return cost;
+    }
+
+    int motion(const Picture& after, int x, int y) const {
         int best = 4 + digits(y + 1) + digits(x + 1);  // CSI y ; x H
         if (!at_) return best;
         const auto [cx, cy] = *at_;
-        auto right = [](int n) { return n == 0 ? 0 : n == 1 ? 3 : 3 + digits(n); };
+        auto right = [&](int from) {
+            const int n = x - from;
+            return std::min(n == 0 ? 0 : n == 1 ? 3 : 3 + digits(n), through(after, from, x, y));
+        };
         auto horizontal = [&](int from) {
-            if (x >= from) return right(x - from);
+            if (x >= from) return right(from);
             return std::min(from - x <= 2 ? from - x : 99, 3 + digits(from - x));  // BS, CSI n D
         };
         const int hpa = 3 + digits(x + 1);
         const int dy = y - cy;
         int vertical = dy == 0 ? 0 : std::min(3 + digits(dy < 0 ? -dy : dy), 3 + digits(y + 1));
         if (dy < 0 && dy == -1) vertical = 3;
+        if (dy > 0 && !lineFeedReturns_) vertical = std::min(vertical, dy);  // LF, one row down
         best = std::min(best, vertical + std::min(horizontal(cx), hpa));
-        best = std::min(best, vertical + 1 + std::min(right(x), hpa));    // CR first
-        if (dy > 0) best = std::min(best, dy + std::min(right(x), hpa));  // LF, which the tty makes CR LF
+        best = std::min(best, vertical + 1 + std::min(right(0), hpa));                            // CR first
+        if (dy > 0 && lineFeedReturns_) best = std::min(best, 2 * dy + std::min(right(0), hpa));  // CR LF
         return best;
     }
 
@@ -138,46 +200,39 @@ private:
     }
 };
 
-// What the program wrote at one time: one update, or at worst a few close together.
+// One update the program wrote, or at worst a few close together: the bytes of whole
+// write() calls, read in one go or in several.
 struct Burst {
-    double at;  // seconds since the start
+    double at;  // seconds since the start, when its first bytes came
     std::size_t bytes;
-    int bound;
+    int bound;      // from the pictures before and after it, one update for each die changed
     bool diceOnly;  // nothing changed but cells inside the dice
     int dice;       // how many dice changed: one update each
     long writes;    // write() calls that made it
-    bool counted;   // ... for sure: no write came while it was being read
+    bool counted;   // ... for sure: it ended where the program had written nothing more
 };
 
 class Recorder {
 public:
     explicit Recorder(PtySession& s) : s_(s), start_(Clock::now()), shown_(picture(s)), writes_(writeCalls(s.pid())) {}
 
-    // Takes in what comes until `done` holds or `timeout` passes; false on the timeout.
+    // Takes in what comes until `done` holds at the end of an update, or `timeout` passes;
+    // false on the timeout.
     template <typename Done>
     bool until(Done done, std::chrono::milliseconds timeout) {
         const auto end = Clock::now() + timeout;
-        while (!done()) {
+        while (pending_ || !done()) {
             if (Clock::now() >= end) return false;
-            if (!s_.waitReadable(std::chrono::milliseconds(20))) continue;
-            // Every write counted before the read is in what the read takes in.
-            const long writes = writeCalls(s_.pid());
-            const std::size_t before = s_.bytesRead();
-            s_.pump();
-            const long after = writeCalls(s_.pid());
-            Picture now = picture(s_);
-            bool diceOnly = true, changed[2] = {false, false};
-            for (int i = 0; i < kCols * kRows; ++i) {
-                if (same(now[std::size_t(i)], shown_[std::size_t(i)])) continue;
-                if (!board::insideDie(i % kCols, i / kCols)) diceOnly = false;
-                changed[i % kCols < board::kDieLeft[1] ? 0 : 1] = true;
+            if (!s_.waitReadable(std::chrono::milliseconds(20))) {
+                // Nothing for long: what was written elsewhere (not on the terminal) is let go.
+                if (pending_ && ++quiet_ >= 5) close(false);
+                continue;
             }
-            const double at = std::chrono::duration<double>(Clock::now() - start_).count();
-            bursts.push_back({at, s_.bytesRead() - before, bound_.cost(shown_, now, s_.cursor()), diceOnly,
-                              int(changed[0]) + int(changed[1]), writes - writes_, counted_ && after == writes});
-            counted_ = after == writes;
-            writes_ = writes;
-            shown_ = std::move(now);
+            quiet_ = 0;
+            if (!bound_) bound_.emplace(lineFeedReturns(s_));  // the program's modes are set by now
+            if (!pending_) pending_ = {secondsSince(start_), s_.bytesRead()};
+            s_.pump();
+            if (ioCount(s_.pid(), "wchar:") - offset_ == written()) close(true);
         }
         return true;
     }
@@ -185,12 +240,68 @@ public:
     std::vector<Burst> bursts;
 
 private:
+    struct Pending {
+        double at;
+        std::size_t from;  // bytes read before it
+    };
     PtySession& s_;
     Clock::time_point start_;
     Picture shown_;
-    LowerBound bound_;
+    std::optional<LowerBound> bound_;
     long writes_;
-    bool counted_ = true;
+    std::optional<Pending> pending_;
+    long offset_ = 0;  // bytes the program wrote elsewhere
+    std::size_t lineFeeds_ = 0, scanned_ = 0;
+    int quiet_ = 0;
+
+    static bool lineFeedReturns(const PtySession& s) {
+        const termios t = s.modes();
+        return (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
+    }
+
+    // The bytes the program wrote that were read: those on the wire, less the CR of each CR LF
+    // the tty made of a line feed.
+    long written() {
+        const std::string& out = s_.output();
+        if (bound_ && lineFeedReturns(s_))
+            lineFeeds_ += std::size_t(std::count(out.begin() + long(scanned_), out.end(), '\n'));
+        scanned_ = out.size();
+        return long(s_.bytesRead() - lineFeeds_);
+    }
+
+    // The update read since the last one ended: its bound, and what it changed. Where several
+    // writes came in one read, they are taken as the program makes them: the board's changes,
+    // then each die's.
+    void close(bool whole) {
+        if (!whole) offset_ = ioCount(s_.pid(), "wchar:") - written();
+        const long writes = writeCalls(s_.pid());
+        Picture now = picture(s_);
+        auto part = [](int i) {
+            return !board::insideDie(i % kCols, i / kCols) ? 0 : i % kCols < board::kDieLeft[1] ? 1 : 2;
+        };
+        bool changed[3] = {false, false, false};
+        for (int i = 0; i < kCols * kRows; ++i)
+            if (!same(now[std::size_t(i)], shown_[std::size_t(i)])) changed[part(i)] = true;
+        int bound = 0;
+        if (writes - writes_ >= 2 && int(changed[0]) + int(changed[1]) + int(changed[2]) >= 2) {
+            Picture from = shown_;
+            for (int k = 0; k < 3; ++k) {
+                if (!changed[k]) continue;
+                Picture to = from;
+                for (int i = 0; i < kCols * kRows; ++i)
+                    if (part(i) == k) to[std::size_t(i)] = now[std::size_t(i)];
+                bound += bound_->cost(from, to, s_.cursor());
+                from = std::move(to);
+            }
+        } else {
+            bound = bound_->cost(shown_, now, s_.cursor());
+        }
+        bursts.push_back({pending_->at, s_.bytesRead() - pending_->from, bound, !changed[0],
+                          int(changed[1]) + int(changed[2]), writes - writes_, whole});
+        writes_ = writes;
+        shown_ = std::move(now);
+        pending_.reset();
+    }
 };
 
 struct Spread {
@@ -246,8 +357,6 @@ std::optional<Options> parse(int argc, char** argv) {
     return o;
 }
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
 // ---- the first picture
 
 struct FirstPicture {
@@ -279,16 +388,18 @@ struct Idle {
 Idle idle(PtySession& s, Recorder& rec, int seconds) {
     const double cpu0 = cpuSeconds(s.pid());
     const long writes0 = writeCalls(s.pid());
-    const std::size_t bursts0 = rec.bursts.size(), bytes0 = s.bytesRead();
+    const std::size_t bursts0 = rec.bursts.size();
     const auto start = Clock::now();
     rec.until([] { return false; }, std::chrono::milliseconds(seconds * 1000));
     Idle r;
     r.wall = secondsSince(start);
     r.cpu = cpuSeconds(s.pid()) - cpu0;
-    r.bytes = s.bytesRead() - bytes0;
     r.writes = writeCalls(s.pid()) - writes0;
     r.bursts = rec.bursts.size() - bursts0;
-    for (std::size_t i = bursts0; i < rec.bursts.size(); ++i) r.bound += rec.bursts[i].bound;
+    for (std::size_t i = bursts0; i < rec.bursts.size(); ++i) {
+        r.bytes += rec.bursts[i].bytes;
+        r.bound += rec.bursts[i].bound;
+    }
     return r;
 }
 
@@ -387,8 +498,9 @@ void report(const FirstPicture& f, const Idle& idle, const Rolls& r, int rolls) 
         "at 9600 baud a die update shows at most %.1f ms after its write, %.1f ms median (target at most 50); "
         "behind the board's own changes before a roll, at most %.1f ms\n",
         lateAlone.max * 1000, lateAlone.median * 1000, late.max * 1000);
-    std::printf("written while idle: %.1f bytes/s (%zu bytes over %.1f s, lower bound %d; target at most 14)\n",
-                double(idle.bytes) / idle.wall, idle.bytes, idle.wall, idle.bound);
+    std::printf("written while idle: %.1f bytes/s (%zu bytes over %.1f s, lower bound %d; %.3f of it)\n",
+                double(idle.bytes) / idle.wall, idle.bytes, idle.wall, idle.bound,
+                idle.bound > 0 ? double(idle.bytes) / idle.bound : 0.0);
     std::printf("CPU while the dice roll: %.2f %% (%.2f s over %.1f s, %d roll%s; target under 5 %%)\n",
                 100.0 * r.cpu / r.wall, r.cpu, r.wall, rolls, rolls == 1 ? "" : "s");
     std::printf("CPU while idle, clock ticking: %.2f %% (%.2f s over %.1f s; target under 0.5 %%)\n",
@@ -421,7 +533,9 @@ int main(int argc, char** argv) {
     }
     const std::string machine = bench::machineLine();
     const auto start = Clock::now();
-    PtySession s(Launch::of(o->bin, kCols, kRows));
+    Launch launch = Launch::of(o->bin, kCols, kRows);
+    launch.keepOutput = true;  // the line feeds in it, where the tty adds a CR to each
+    PtySession s(launch);
     Recorder rec(s);
     const FirstPicture first = firstPicture(s, rec, start);
     if (o->dump) std::fputs(s.dump().c_str(), stdout);

@@ -375,6 +375,7 @@ std::string PtySession::restoreProblems() const {
     const termios t = modes();
     if (!(t.c_lflag & ECHO)) p += "ECHO off; ";
     if (!(t.c_lflag & ICANON)) p += "ICANON off; ";
+    if (!(t.c_oflag & ONLCR)) p += "ONLCR off; ";  // the shell's lines would start under the last one's end
     return p;
 }
 

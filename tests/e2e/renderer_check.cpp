@@ -63,4 +63,19 @@ std::string frameDifferences(const Emulator& shown, const Frame& frame, const Re
     return out.str();
 }
 
+std::string RepeatCheck::feed(const std::string& out) {
+    auto at = [&](std::size_t i, const std::string& s) { return !s.empty() && out.compare(i, s.size(), s) == 0; };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (at(i, caps_.smacs)) alternate_ = true;
+        if (at(i, caps_.rmacs)) alternate_ = false;
+        if (!at(i, "\x1b[")) continue;
+        std::size_t end = i + 2;
+        while (end < out.size() && out[end] >= '0' && out[end] <= '9') ++end;
+        if (end == out.size() || out[end] != 'b') continue;
+        if (caps_.rep.empty()) return "a repeat at byte " + std::to_string(i) + " on a terminal without rep";
+        if (alternate_) return "a repeat at byte " + std::to_string(i) + " of a line-drawing glyph";
+    }
+    return "";
+}
+
 }  // namespace e2e

@@ -13,4 +13,17 @@ namespace e2e {
 std::string frameDifferences(const Emulator& shown, const platform::terminal::Frame& frame,
                              const platform::terminal::Renderer& renderer, int most = 10);
 
+// Repeats (CSI n b) where none may be: on a terminal whose terminfo has no rep, or of a glyph
+// of the alternate character set. The emulator spells every repeat out, so it cannot tell.
+class RepeatCheck {
+public:
+    explicit RepeatCheck(const platform::terminal::Capabilities& caps) : caps_(caps) {}
+    // One update's output after the other; empty when its repeats are all allowed.
+    std::string feed(const std::string& out);
+
+private:
+    platform::terminal::Capabilities caps_;
+    bool alternate_ = false;
+};
+
 }  // namespace e2e

@@ -255,12 +255,12 @@ TEST(DemoOutput, OneChangedLineCostsFewBytes) {
     PtySession s(demo());
     waitPicture(s);
     s.settle(milliseconds(200));
-    const std::size_t before = s.bytesRead();
-    EXPECT_GT(before, 2000u);  // the whole picture once
+    const std::size_t before = s.bytesRead();  // the whole picture once
     s.send("k");
     waitEvents(s, "touche k (1)");
     s.settle(milliseconds(200));
     EXPECT_LT(s.bytesRead() - before, 200u);
+    EXPECT_LT(5 * (s.bytesRead() - before), before);  // nothing like the whole picture again
 }
 
 TEST(DemoClock, LocalTimeOfTheTimeZone) {
@@ -293,6 +293,7 @@ TEST_P(DemoEnds, TerminalRestored) {
     EXPECT_TRUE(s.altScreen());
     EXPECT_FALSE(s.cursorVisible());
     EXPECT_NE(s.mouseMode(), 0);
+    EXPECT_FALSE(s.modes().c_oflag & ONLCR);  // a line feed is one byte down
     GetParam().act(s);
     EXPECT_EQ(s.waitExit(), GetParam().status);
     EXPECT_EQ(s.restoreProblems(), "");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "emulator.h"
@@ -19,6 +20,7 @@ namespace {
 struct Terminal {
     Capabilities caps;
     Glyphs glyphs;
+    bool lineFeedReturns;  // the tty sends "\n" as CR LF (ONLCR)
 };
 
 const std::vector<Terminal>& terminals() {
@@ -27,7 +29,9 @@ const std::vector<Terminal>& terminals() {
         for (const char* locale : {"C.UTF-8", "C"}) {
             if (!std::setlocale(LC_CTYPE, locale)) continue;
             for (const char* term : {"xterm-256color", "xterm", "screen", "linux", "vt100"})
-                if (auto caps = Capabilities::load(term)) t.push_back({*caps, Glyphs::forLocale(*caps)});
+                if (auto caps = Capabilities::load(term))
+                    for (bool lineFeedReturns : {false, true})
+                        t.push_back({*caps, Glyphs::forLocale(*caps), lineFeedReturns});
         }
         if (t.empty()) {
             std::fprintf(stderr, "renderer fuzz: no terminfo description found\n");
@@ -49,7 +53,20 @@ struct Bytes {
     }
 };
 
-void check(const e2e::Emulator& shown, const Frame& frame, const Renderer& r) {
+// What the tty makes of the renderer's output.
+std::string sent(const std::string& out, bool lineFeedReturns) {
+    if (!lineFeedReturns) return out;
+    std::string s;
+    for (char c : out) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return s;
+}
+
+void check(const e2e::Emulator& shown, const Frame& frame, const Renderer& r, e2e::RepeatCheck& repeats,
+           const std::string& out) {
+    if (const std::string wrong = repeats.feed(out); !wrong.empty()) {
+        std::fprintf(stderr, "renderer fuzz: %s\n", wrong.c_str());
+        std::abort();
+    }
     const std::string wrong = e2e::frameDifferences(shown, frame, r, 5);
     if (wrong.empty()) return;
     std::fprintf(stderr, "renderer fuzz: the terminal shows another screen\n%s%s", wrong.c_str(), shown.dump().c_str());
@@ -61,14 +78,16 @@ void check(const e2e::Emulator& shown, const Frame& frame, const Renderer& r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in{data, size};
     const Terminal& t = terminals()[in.next() % terminals().size()];
-    Renderer renderer(t.caps, t.glyphs, false);
+    Renderer renderer(t.caps, t.glyphs, t.lineFeedReturns);
+    e2e::RepeatCheck repeats(t.caps);
     int cols = 70 + in.next() % 40, rows = 20 + in.next() % 12;
     e2e::Emulator shown(cols, rows);
     Screen screen;
     auto draw = [&] {
         const Frame frame = Frame::of(&screen, cols, rows);
-        shown.feed(renderer.update(frame));
-        check(shown, frame, renderer);
+        const std::string out = renderer.update(frame);
+        shown.feed(sent(out, t.lineFeedReturns));
+        check(shown, frame, renderer, repeats, out);
     };
     while (in.more()) {
         const uint8_t op = in.next();

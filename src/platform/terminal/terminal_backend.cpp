@@ -44,10 +44,12 @@ terminal::Capabilities capabilities() {
     return *caps;
 }
 
-// cbreak, not raw: Ctrl+C stays a signal even while a handler runs for long.
+// cbreak, not raw: Ctrl+C stays a signal even while a handler runs for long. Without ONLCR a
+// line feed is one byte down, not two to the next line's start.
 termios programModesOf(termios t) {
     t.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
     t.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON));
+    t.c_oflag &= tcflag_t(~ONLCR);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     return t;
@@ -59,7 +61,8 @@ struct TerminalBackend::State {
     State(termios shell, terminal::Capabilities caps, Backend& speaker)
         : shellModes(shell),
           programModes(programModesOf(shell)),
-          renderer(caps, terminal::Glyphs::forLocale(caps), (shell.c_oflag & OPOST) && (shell.c_oflag & ONLCR)),
+          renderer(caps, terminal::Glyphs::forLocale(caps),
+                   (programModes.c_oflag & OPOST) && (programModes.c_oflag & ONLCR)),
           decoder(renderer.glyphs().utf8()),
           ready(speaker) {}
 

@@ -65,7 +65,8 @@ std::optional<Capabilities> Capabilities::load(const char* term) {
                                {&c.cuu, "cuu"},
                                {&c.cud, "cud"},
                                {&c.setaf, "setaf"},
-                               {&c.setab, "setab"}})
+                               {&c.setab, "setab"},
+                               {&c.rep, "rep"}})
         *field = text(name);
     c.autoMargins = ::tigetflag("am") > 0;
     c.lateWrap = ::tigetflag("xenl") > 0;

@@ -14,6 +14,7 @@ struct Capabilities {
     std::string smcup, rmcup, civis, cnorm;
     // Strings with parameters, as terminfo writes them; see param().
     std::string cup, hpa, vpa, cuf, cub, cuu, cud, setaf, setab;
+    std::string rep;             // character %p1 written %p2 times in all
     bool autoMargins = false;    // am: writing the last column moves on to the next row
     bool lateWrap = false;       // xenl: ... only once the next character comes
     bool eraseInColour = false;  // bce: erasing fills with the current background

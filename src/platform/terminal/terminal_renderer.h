@@ -1,7 +1,8 @@
 // Draws frames on a terminal with as few bytes as it takes: only the cells that
 // differ from what the terminal shows, the cheapest cursor motion to each of them,
-// one combined attribute change where the look changes, nothing put back after, and
-// the cursor left where the frame wants it.
+// a run of one glyph repeated where the terminal can and that is shorter, one
+// combined attribute change where the look changes, nothing put back after, and
+// the cursor left where the frame wants it. Bytes are counted as the tty sends them.
 #pragma once
 #include <array>
 #include <optional>
@@ -45,7 +46,9 @@ private:
     Capabilities caps_;
     Glyphs glyphs_;
     bool lineFeedReturns_;
-    std::string down1_;  // one row down in the same column, if the terminal has it
+    bool repeats_ = false;                    // rep is a glyph followed by a tail of its own
+    mutable std::vector<std::string> tails_;  // rep's tail by the count of repeats after the glyph
+    std::string down1_;                       // one row down in the same column, if the terminal has it
     std::array<AnsiStyle, 256> styles_{};
     std::optional<std::string> resetParams_;  // sgr0 as parameters of a combined SGR
 
@@ -60,12 +63,21 @@ private:
     Charset charset_ = Charset::Unknown;
 
     Look lookOf(const Cell& c) const { return {glyphs_[c.ch].same, styles_[c.attr]}; }
+    Shown& shownAt(int x, int y) { return shown_[std::size_t(y) * std::size_t(cols_) + std::size_t(x)]; }
+    const Shown& shownAt(int x, int y) const { return shown_[std::size_t(y) * std::size_t(cols_) + std::size_t(x)]; }
+    std::size_t wire(const std::string& s) const;
     void repaint(int cols, int rows, std::string& out);
+    int draw(int x, int y, int last, const Frame& f, std::string& out);
+    int repeatsAfter(int x, int y, int last, const Frame& f) const;
+    const std::string& tail(int n) const;
     void moveTo(int x, int y, const Frame& f, std::string& out);
+    std::string motion(int fromX, int fromY, int x, int y, const Frame& f) const;
     std::optional<std::string> horizontal(int from, int to, int y, const Frame& f, std::size_t limit) const;
     std::optional<std::string> forward(int from, int to, int y, const Frame& f, std::size_t limit) const;
     std::optional<std::string> writeThrough(int from, int to, int y, const Frame& f, std::size_t limit) const;
     void setPen(const AnsiStyle& want, std::string& out);
+    std::vector<std::string> penPieces(const AnsiStyle& want, bool reset) const;
+    std::optional<std::string> combinedSgr(const std::vector<std::string>& pieces, bool reset) const;
     void setCharset(bool alternate, std::string& out);
 };
 

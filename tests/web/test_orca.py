@@ -1,0 +1,166 @@
+"""The page with a real screen reader, as a blind player has it: Orca with speech-dispatcher
+and espeak-ng, the page in a real browser window (Chromium, or Firefox ESR where
+VANTELO_ENGINE=firefox) on a private X server, every key a real X key press (xdotool), and
+what Orca spoke read back from its log. The boxes, then a game against the computer to its
+winner, with a refused pair and a take-back on the way."""
+import os
+import re
+import unittest
+
+from pagetest import browser, orca
+
+ENGINE = os.environ.get("VANTELO_ENGINE", "chromium")
+SECONDS = 15  # the longest a sentence may take to come, a roll and Orca's speech included
+COMPUTER_SECONDS = 90  # the computer's whole turn
+
+RULES = ("Règle du jeu", "Ce jeu consiste à additionner le résultat des deux dés et à fermer le nombre de volets "
+         "adéquats (1 ou 2 volets). Exemple: Si l'on a 5 et 2 aux dés, ce qui donne 7 (5+2=7), on peut fermer les "
+         "volets 6 et 1, 5 et 2, 4 et 3 ou le volet 7. Le but du jeu est d'avoir le moins de volets ouverts lorsque "
+         "l'on ne peut plus jouer (on ne peut fermer les volets adéquats). Un joueur aura perdu si son score dépasse "
+         "45, et qu'aucun autre joueur ne le dépasse pendant le tour. Un joueur qui réussi à fermer tous les volets "
+         "pendant son tour a gagné.")
+ABOUT = ("RÉALISATION:", "VANTELO 1.11 Jeu de volets et de dés pour deux à quatre joueurs")
+AUTHOR = ("RÉALISATION:", "Distribuez ce programme à tous vos amis et à d'autres personnes ! L'auteur ne peut pas "
+          "être tenu responsable des problèmes liés à l'utilisation du programme. Si vous voulez me faire pars de "
+          "vos remarques, voici mes coordonnés: L'équipe VANTELO 12, rue des Volets 00000 Dé-sur-Table Tel et FAX: "
+          "00 00 00 00 00 E-Mail : contact@vantelo.invalid Site Web : http://vantelo.invalid/")
+# The boxes, each opened by a key from the board and closed by Enter on its "OK".
+BOXES = [("F1", [RULES]), ("alt+r", [RULES]), ("alt+p", [ABOUT, AUTHOR])]
+
+ROLL = re.compile(r"Joueur (\d) : (\d) et (\d), total (\d+)")
+# The computer's turn as it is told, from player 1's "Suivant" to the winner's box; the last
+# of its moves either closes the ninth shutter or finds nothing more to close.
+COMPUTER_TURN = [
+    "Fin du tour du joueur 1 : 45 points, score 45",
+    "Au tour de l'ordinateur, joueur 2",
+    re.compile(r"Joueur 2 : \d et \d, total \d+"),
+    re.compile(r"L'ordinateur ferme (le volet \d|les volets \d et \d)"),
+]
+COMPUTER_STOPS = ["L'ordinateur ne peut plus jouer", re.compile(r"Fin du tour du joueur 2 : \d+ points, score \d+")]
+ALL_CLOSED = ["Tous les volets sont fermés"]
+WINNER = "Le gagnant est le joueur 2 !"
+# What a reader must not say while the dice roll or the computer plays: the focus gone to
+# "Quitter", or to a control that cannot be used then.
+WANDERING = re.compile(r"Quitter|grayed|unavailable", re.I)
+
+
+def words(text):
+    """Text as a reader hears it: the box's lines and runs of blanks are one blank each."""
+    return " ".join(text.split())
+
+
+class Reader(unittest.TestCase):
+    engine = ENGINE
+
+    @classmethod
+    def setUpClass(cls):
+        if cls.engine not in orca.BROWSERS:
+            raise unittest.SkipTest(f"no reader's test in {cls.engine}: Chromium or Firefox")
+        lacking = orca.missing(cls.engine)
+        if lacking:
+            raise unittest.SkipTest("Orca's desktop needs " + ", ".join(lacking) + " (scripts/deps reader)")
+        if not (browser.SITE / "vantelo.wasm").exists():
+            raise unittest.SkipTest(f"no browser build in {browser.SITE} (scripts/test builds it)")
+        cls._serving = browser.serve(browser.SITE)
+        cls.base = cls._serving.__enter__()
+        try:
+            cls.desktop = orca.Desktop().__enter__()
+        except BaseException:
+            cls._serving.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+        cls._serving.__exit__(None, None, None)
+
+    def setUp(self):
+        self.load()
+
+    def load(self):
+        """The page in a new browser, once Orca has said where its focus is. (Not F5: while
+        the page loads again, Orca still speaks of the one that goes.)"""
+        d = self.desktop
+        d.mark()
+        d.open(self.engine, self.base)
+        self.hear("Commencer", "the page's first focus, on Commencer")
+
+    def hear(self, what, why, timeout=SECONDS):
+        """The first utterance since the mark that has `what` (text or pattern); fails with what
+        Orca did say."""
+        got = self.desktop.hear(what, timeout)
+        self.assertTrue(got, f"Orca never said {why} ({what!r}); it said: {self.desktop.heard()}")
+        return got
+
+    def said_in_order(self, expected, heard):
+        """Each of `expected` (texts or patterns) in an utterance of `heard`, in that order."""
+        at = 0
+        for e in expected:
+            found = next((i for i in range(at, len(heard))
+                          if (e.search(heard[i]) if isinstance(e, re.Pattern) else e in heard[i])), None)
+            self.assertIsNotNone(found, f"{expected[:expected.index(e)]} were said, then not {e!r}; all it said: {heard}")
+            at = found + 1
+
+    def test_a_box_is_read_whole(self):
+        d = self.desktop
+        for n, (key, boxes) in enumerate(BOXES):
+            with self.subTest(key=key):
+                if n:
+                    self.load()
+                d.mark()
+                d.key(key)
+                for title, text in boxes:
+                    self.hear(lambda s: words(text) in words(s), f"the box {title} {text[:40]}…")
+                    d.mark()
+                    d.key("Return")
+                self.hear(re.compile(r"A propos|Règle|Commencer"), "the focus back on the board", 5)
+
+    def start(self):
+        """A game against the computer, the mode at the start: the first roll's sentence and
+        all that was said from "Commencer" to it."""
+        d = self.desktop
+        d.mark()
+        d.key("Return")
+        roll = self.hear(ROLL, "player 1's first roll")
+        heard = d.heard()
+        self.said_in_order(["Nouvelle partie contre l'ordinateur", "Joueur 1 : "], heard)
+        return ROLL.search(roll), heard[:heard.index(roll)]
+
+    def test_a_refused_pair_and_a_take_back_are_told(self):
+        roll, _ = self.start()
+        total = int(roll.group(4))
+        first = next(k for k in (4, 2, 3, 5) if k != total)
+        second = next(k for k in (5, 3, 6, 7) if k not in (first, total) and first + k != total)
+        for key, sentence in [
+            (str(first), f"Volet {first} fermé, en attente du second volet"),
+            (str(second), f"Paire {first} et {second} refusée, volet {first} rouvert"),
+            (str(first), f"Volet {first} fermé, en attente du second volet"),
+            ("alt+a", f"Volet {first} rouvert"),
+        ]:
+            self.desktop.mark()
+            self.desktop.key(key)
+            self.hear(sentence, f"what {key} did after {roll.group(0)}")
+
+    def test_the_computer_plays_to_the_winner(self):
+        """Player 1 ends his first turn at once, 45: the computer, under it after its turn,
+        wins at the round's end."""
+        d = self.desktop
+        _, rolling = self.start()
+        self.assertFalse([s for s in rolling if WANDERING.search(s)], f"said during the first roll: {rolling}")
+        d.mark()
+        d.key("alt+s")
+        # The turn's end, then the winner's box, not long after it.
+        self.hear(re.compile("Fin du tour du joueur 2|Tous les volets sont fermés|" + WINNER), "the turn's end",
+                  COMPUTER_SECONDS)
+        self.hear(WINNER, "the winner")
+        heard = d.heard()
+        with self.subTest("the turn told in order"):
+            end = ALL_CLOSED if ALL_CLOSED[0] in heard else COMPUTER_STOPS
+            self.said_in_order(COMPUTER_TURN + end + [WINNER], heard)
+        with self.subTest("the focus stays on the board"):
+            turn = heard[next((i for i, s in enumerate(heard) if "Au tour de l'ordinateur" in s), 0):]
+            self.assertFalse([s for s in turn if WANDERING.search(s)], f"said during the computer's turn: {turn}")
+
+
+if __name__ == "__main__":
+    unittest.main()

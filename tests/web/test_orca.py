@@ -24,8 +24,9 @@ AUTHOR = ("RÉALISATION:", "Distribuez ce programme à tous vos amis et à d'aut
           "être tenu responsable des problèmes liés à l'utilisation du programme. Si vous voulez me faire pars de "
           "vos remarques, voici mes coordonnés: L'équipe VANTELO 12, rue des Volets 00000 Dé-sur-Table Tel et FAX: "
           "00 00 00 00 00 E-Mail : contact@vantelo.invalid Site Web : http://vantelo.invalid/")
-# The boxes, each opened by a key from the board and closed by Enter on its "OK".
-BOXES = [("F1", [RULES]), ("alt+r", [RULES]), ("alt+p", [ABOUT, AUTHOR])]
+# The boxes, each opened by a key from the board and closed by Enter on its "OK", and the
+# control that has the focus then: the one the key pressed, or the one it was on.
+BOXES = [("F1", [RULES], "Commencer"), ("alt+r", [RULES], "Règle"), ("alt+p", [ABOUT, AUTHOR], "A propos")]
 
 ROLL = re.compile(r"Joueur (\d) : (\d) et (\d), total (\d+)")
 # The computer's turn as it is told, from player 1's "Suivant" to the winner's box; the last
@@ -64,7 +65,7 @@ class Reader(unittest.TestCase):
         cls._serving = browser.serve(browser.SITE)
         cls.base = cls._serving.__enter__()
         try:
-            cls.desktop = orca.Desktop().__enter__()
+            cls.desktop = orca.Desktop(cls.engine).__enter__()
         except BaseException:
             cls._serving.__exit__(None, None, None)
             raise
@@ -83,13 +84,19 @@ class Reader(unittest.TestCase):
         d = self.desktop
         d.mark()
         d.open(self.engine, self.base)
+        self.hear("Finished loading VANTELO", "that the page has loaded")
         self.hear("Commencer", "the page's first focus, on Commencer")
 
     def hear(self, what, why, timeout=SECONDS):
         """The first utterance since the mark that has `what` (text or pattern); fails with what
         Orca did say."""
         got = self.desktop.hear(what, timeout)
-        self.assertTrue(got, f"Orca never said {why} ({what!r}); it said: {self.desktop.heard()}")
+        if not got:
+            Reader.pictures = getattr(Reader, "pictures", 0) + 1
+            picture = self.desktop.picture(f"{self.engine}-{Reader.pictures}-{self.id().split('.')[-1]}")
+            shown = "" if callable(what) else f" ({getattr(what, 'pattern', what)!r})"
+            self.fail(f"Orca never said {why}{shown}; it said: {self.desktop.heard()}"
+                      + (f" (the screen: {picture})" if picture else ""))
         return got
 
     def said_in_order(self, expected, heard):
@@ -103,17 +110,21 @@ class Reader(unittest.TestCase):
 
     def test_a_box_is_read_whole(self):
         d = self.desktop
-        for n, (key, boxes) in enumerate(BOXES):
+        for n, (key, boxes, back) in enumerate(BOXES):
             with self.subTest(key=key):
                 if n:
                     self.load()
-                d.mark()
+                opened = d.mark()
                 d.key(key)
                 for title, text in boxes:
-                    self.hear(lambda s: words(text) in words(s), f"the box {title} {text[:40]}…")
+                    self.hear(lambda s, text=text: words(text) in words(s), f"the text of the box {title} {text[:40]}…")
+                    d.quiet()
                     d.mark()
                     d.key("Return")
-                self.hear(re.compile(r"A propos|Règle|Commencer"), "the focus back on the board", 5)
+                focus = d.hear(back, 5)
+                said = d.heard(opened)
+                self.assertFalse([s for s in said if WANDERING.search(s)], f"said while the box was open: {said}")
+                self.assertTrue(focus, f"Orca never said the focus back on {back} once the box was closed: {said}")
 
     def start(self):
         """A game against the computer, the mode at the start: the first roll's sentence and
@@ -128,6 +139,7 @@ class Reader(unittest.TestCase):
 
     def test_a_refused_pair_and_a_take_back_are_told(self):
         roll, _ = self.start()
+        self.hear("Volet 1, ouvert", "the focus on the first shutter, where the roll puts it")
         total = int(roll.group(4))
         first = next(k for k in (4, 2, 3, 5) if k != total)
         second = next(k for k in (5, 3, 6, 7) if k not in (first, total) and first + k != total)
@@ -160,6 +172,10 @@ class Reader(unittest.TestCase):
         with self.subTest("the focus stays on the board"):
             turn = heard[next((i for i, s in enumerate(heard) if "Au tour de l'ordinateur" in s), 0):]
             self.assertFalse([s for s in turn if WANDERING.search(s)], f"said during the computer's turn: {turn}")
+        with self.subTest("Enter closes the box, the board is ready for a new game"):
+            d.mark()
+            d.key("Return")
+            self.hear("Commencer", "the focus back on Commencer", 5)
 
 
 if __name__ == "__main__":

@@ -32,6 +32,8 @@ NEEDS = {XVFB: "xvfb", DBUS_DAEMON: "dbus-daemon", BUS_LAUNCHER: "at-spi2-core",
 BROWSERS = {"chromium": CHROMIUM, "firefox": FIREFOX}
 
 WIDTH, HEIGHT = 1280, 1024
+# Where Orca's log, the processes' errors and pictures of failures go, if anywhere.
+KEEP = Path(os.environ["VANTELO_ORCA_KEEP"]) if os.environ.get("VANTELO_ORCA_KEEP") else None
 START_SECONDS = 60
 
 
@@ -99,7 +101,8 @@ def wait_until(predicate, timeout, step=0.05):
         time.sleep(step)
 
 
-# A line of Orca's debug log that it spoke: the text, then the voice it used.
+# A line of Orca's debug log that it spoke: the text, then the voice it used. Its echo of the
+# keys pressed ("left alt ", "F1 "), logged with a blank before the voice, is left out.
 SPOKEN = re.compile(r"\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?:\{.*\})?\s*$", re.S)
 # A new entry of the log starts with its time; its other lines are indented.
 ENTRY = re.compile(r"^(?=\d\d:\d\d:\d\d\.\d+ - )", re.M)
@@ -123,8 +126,8 @@ sys.exit(g["main"]())
 class Desktop:
     """The X server, the buses, speech and Orca; then a browser with `open`."""
 
-    def __init__(self):
-        self.procs, self.browser, self.window = [], None, None
+    def __init__(self, name="orca"):
+        self.name, self.procs, self.browser, self.window = name, [], None, None
         self.home = Path(tempfile.mkdtemp(prefix="vantelo-orca-"))
         self.log = self.home / "orca.log"
 
@@ -265,8 +268,7 @@ class Desktop:
             argv = [FIREFOX, "--no-remote", "--profile", str(profile), "--width", str(WIDTH), "--height", str(HEIGHT)]
         else:
             raise ValueError(engine)
-        env = dict(self.env, MOZ_DISABLE_CONTENT_SANDBOX="1")
-        self.browser = self._spawn(argv + [url], env=env)
+        self.browser = self._spawn(argv + [url])
         self.window = wait_until(self._browser_window, START_SECONDS, 0.2)
         if not self.window:
             raise RuntimeError(f"{engine}'s window did not come: " + self._errors(Path(argv[0]).name))
@@ -338,6 +340,19 @@ class Desktop:
             predicate = lambda s: pattern.search(s)
         return wait_until(lambda: next((s for s in self.heard(since) if predicate(s)), None), timeout, 0.1)
 
+    def quiet(self, still=0.5, timeout=10.0):
+        """Once Orca has said nothing new for `still` seconds, as a player waits for the reader
+        to finish before the next key."""
+        last = [len(self.spoken()), time.monotonic()]
+
+        def still_enough():
+            n = len(self.spoken())
+            if n != last[0]:
+                last[:] = [n, time.monotonic()]
+            return time.monotonic() - last[1] >= still
+
+        return wait_until(still_enough, timeout, 0.05)
+
     # -- the end
 
     def stop(self):
@@ -353,9 +368,25 @@ class Desktop:
                 p.wait(5)
         # What they started and left behind: only this test's own descendants, by their ids.
         _kill(_descendants())
-        if os.environ.get("VANTELO_KEEP_ORCA_LOG"):
-            shutil.copy(self.log, os.environ["VANTELO_KEEP_ORCA_LOG"])
+        if KEEP:
+            KEEP.mkdir(parents=True, exist_ok=True)
+            for f in [self.log, *self.home.glob("*.err")]:
+                if f.exists():
+                    shutil.copy(f, KEEP / f"{self.name}-{f.name}")
         shutil.rmtree(self.home, ignore_errors=True)
+
+    def picture(self, name):
+        """The X screen as it is, as NAME.png where KEEP says, for a failure's report."""
+        if not KEEP or "DISPLAY" not in self.env:
+            return None
+        try:
+            from PIL import ImageGrab
+            KEEP.mkdir(parents=True, exist_ok=True)
+            path = KEEP / (re.sub(r"\W+", "_", name) + ".png")
+            ImageGrab.grab(xdisplay=self.env["DISPLAY"]).save(path)
+            return path
+        except Exception as e:  # a picture is a help, never the failure
+            return f"no picture: {e}"
 
 
 FIREFOX_PREFS = """

@@ -137,21 +137,37 @@ class Reader(unittest.TestCase):
         self.said_in_order(["Nouvelle partie contre l'ordinateur", "Joueur 1 : "], heard)
         return ROLL.search(roll), heard[:heard.index(roll)]
 
-    def test_a_refused_pair_and_a_take_back_are_told(self):
+    def test_a_turn_by_keys_is_told(self):
+        """A refused pair and a take-back by the shutters' digits and Alt+A, then the right
+        choice by Alt and the digits, wherever the focus is, and the next roll by Alt+D."""
+        d = self.desktop
         roll, _ = self.start()
         self.hear("Volet 1, ouvert", "the focus on the first shutter, where the roll puts it")
         total = int(roll.group(4))
         first = next(k for k in (4, 2, 3, 5) if k != total)
         second = next(k for k in (5, 3, 6, 7) if k not in (first, total) and first + k != total)
-        for key, sentence in [
+        steps = [
             (str(first), f"Volet {first} fermé, en attente du second volet"),
             (str(second), f"Paire {first} et {second} refusée, volet {first} rouvert"),
             (str(first), f"Volet {first} fermé, en attente du second volet"),
             ("alt+a", f"Volet {first} rouvert"),
-        ]:
-            self.desktop.mark()
-            self.desktop.key(key)
+        ]
+        if total <= 9:
+            steps.append((f"alt+{total}", f"Volet {total} fermé"))
+        else:
+            steps += [(f"alt+{total - 9}", f"Volet {total - 9} fermé, en attente du second volet"),
+                      ("alt+9", f"Volets {total - 9} et 9 fermés")]
+        for key, sentence in steps:
+            d.quiet()
+            d.mark()
+            d.key(key)
             self.hear(sentence, f"what {key} did after {roll.group(0)}")
+        d.quiet()
+        d.mark()
+        d.key("alt+d")
+        again = self.hear(ROLL, "the next roll")
+        rolling = d.heard()[:d.heard().index(again)]
+        self.assertFalse([s for s in rolling if WANDERING.search(s)], f"said during the roll: {rolling}")
 
     def test_the_computer_plays_to_the_winner(self):
         """Player 1 ends his first turn at once, 45: the computer, under it after its turn,

@@ -100,13 +100,19 @@ class Reader(unittest.TestCase):
         return got
 
     def said_in_order(self, expected, heard):
-        """Each of `expected` (texts or patterns) in an utterance of `heard`, in that order."""
-        at = 0
-        for e in expected:
-            found = next((i for i in range(at, len(heard))
-                          if (e.search(heard[i]) if isinstance(e, re.Pattern) else e in heard[i])), None)
-            self.assertIsNotNone(found, f"{expected[:expected.index(e)]} were said, then not {e!r}; all it said: {heard}")
-            at = found + 1
+        """Each of `expected` (texts or patterns) said after the one before, in an utterance of
+        its own or with others in one."""
+        text, at = "\n".join(heard), 0
+        for n, e in enumerate(expected):
+            if isinstance(e, re.Pattern):
+                m = e.search(text, at)
+                found = m.end() if m else None
+            else:
+                found = text.find(e, at)
+                found = None if found < 0 else found + len(e)
+            self.assertIsNotNone(found, f"{expected[:n]} were said, then not {getattr(e, 'pattern', e)!r}; "
+                                        f"all it said: {heard}")
+            at = found
 
     def test_a_box_is_read_whole(self):
         d = self.desktop

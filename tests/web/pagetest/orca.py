@@ -107,13 +107,16 @@ SPOKEN = re.compile(r"\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?
 # A new entry of the log starts with its time; its other lines are indented.
 ENTRY = re.compile(r"^(?=\d\d:\d\d:\d\d\.\d+ - )", re.M)
 
-# Orca as /usr/bin/orca starts it, but for two things: another Orca of the same user (another
+# Orca as /usr/bin/orca starts it, but for three things: another Orca of the same user (another
 # test's, the user's own) neither stops this one from starting nor is stopped by it, since the
-# script looks them up by process name; and its log is written line by line, so that what it
-# spoke can be read at once.
+# script looks them up by process name; its log is written line by line, so that what it spoke
+# can be read at once; and it does not read a page aloud as it loads (a preference of its own):
+# a key pressed meanwhile leaves Orca 43 reading in its mind, deaf to the page's focus.
 LAUNCHER = """
 import builtins, sys
 sys.argv[0] = "orca"
+import orca.settings
+orca.settings.sayAllOnLoad = False
 g = {"__name__": "orca_launcher"}
 exec(compile(open("%s").read(), "%s", "exec"), g)
 g["otherOrcas"] = lambda: []

@@ -209,8 +209,11 @@ class Desktop:
 
     def _atspi(self):
         self._spawn([BUS_LAUNCHER, "--launch-immediately"])
-        a11y = lambda: self._dbus("--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress").returncode == 0
-        if not wait_until(a11y, START_SECONDS, 0.1):
+        # Its name owned before anything asks for the bus, which would start a second one.
+        owned = lambda: "true" in self._dbus("--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus").stdout
+        if not wait_until(owned, START_SECONDS, 0.1) or \
+                self._dbus("--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress").returncode != 0:
             raise RuntimeError("the AT-SPI bus did not start: " + self._errors("at-spi-bus-launcher"))
         for prop in ("IsEnabled", "ScreenReaderEnabled"):
             self._dbus("--dest=org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
@@ -360,6 +363,7 @@ class Desktop:
 
     def stop(self):
         # The browser first, so that it does not outlive the buses it talks to.
+        self.close()
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()

@@ -43,7 +43,7 @@ def missing(engine):
     if not Path(BROWSERS[engine]).exists():
         out.append({"chromium": "chromium", "firefox": "firefox-esr"}[engine])
     try:
-        subprocess.run(["/usr/bin/python3", "-c", "import speechd, pyatspi"], check=True,
+        subprocess.run([PYTHON, "-c", "import speechd, pyatspi"], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     except (OSError, subprocess.CalledProcessError):
         out.append("python3-speechd python3-pyatspi")
@@ -105,7 +105,7 @@ def wait_until(predicate, timeout, step=0.05):
 # keys pressed ("left alt ", "F1 "), logged with a blank before the voice, is left out.
 SPOKEN = re.compile(r"\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?:\{.*\})?\s*$", re.S)
 # A new entry of the log starts with its time; its other lines are indented.
-ENTRY = re.compile(r"^(?=\d\d:\d\d:\d\d\.\d+ - )", re.M)
+ENTRY = re.compile(rb"^(?=\d\d:\d\d:\d\d\.\d+ - )", re.M)
 
 # Orca as /usr/bin/orca starts it, but for three things: another Orca of the same user (another
 # test's, the user's own) neither stops this one from starting nor is stopped by it, since the
@@ -315,17 +315,24 @@ class Desktop:
 
     def spoken(self):
         """Everything Orca has spoken so far, a string an utterance."""
+        if not hasattr(self, "_read"):
+            self._read, self._rest, self._spoken = 0, b"", []
         try:
-            text = self.log.read_text(errors="replace")
+            with open(self.log, "rb") as f:
+                f.seek(self._read)
+                new = f.read()
         except OSError:
-            return []
-        out = []
-        for entry in ENTRY.split(text):
-            m = SPOKEN.match(entry)
+            return list(self._spoken)
+        self._read += len(new)
+        # Orca writes an entry whole, then its line's end: one without it waits for the rest.
+        entries = ENTRY.split(self._rest + new)
+        self._rest = b"" if entries[-1].endswith(b"\n") else entries.pop()
+        for entry in entries:
+            m = SPOKEN.match(entry.decode(errors="replace"))
             if m:
                 # The log indents an utterance's other lines.
-                out.append(re.sub(r"\n {18}", "\n", m.group(1)))
-        return out
+                self._spoken.append(re.sub(r"\n {18}", "\n", m.group(1)))
+        return list(self._spoken)
 
     def mark(self):
         """From now on: `heard` and `hear` look at what comes after this point."""

@@ -1,8 +1,8 @@
 """The page with a real screen reader, as a blind player has it: Orca with speech-dispatcher
 and espeak-ng, the page in a real browser window (Chromium, or Firefox ESR where
 VANTELO_ENGINE=firefox) on a private X server, every key a real X key press (xdotool), and
-what Orca spoke read back from its log. The boxes, then a game against the computer to its
-winner, with a refused pair and a take-back on the way."""
+what Orca spoke read back from its log: the boxes read whole; a turn by keys (a refused pair,
+a take-back, the right choice and the next roll); a game against the computer to its winner."""
 import os
 import re
 import unittest

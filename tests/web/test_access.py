@@ -76,7 +76,7 @@ class Checked(case.PageTest):
                 if "forced_colors" in features:
                     highlight = self.driver.execute_script(SYSTEM, "Highlight")
                     for what, el in (("the focus", "document.activeElement"),
-                                     ("the current player", "document.getElementById('a11y-etiNumJoueur')")):
+                                     ("the current player", "document.querySelector('#a11y [aria-current]')")):
                         with self.subTest(what):
                             outline = self.driver.execute_script(
                                 f"const s = getComputedStyle({el}); return [s.outlineStyle, s.outlineColor]")
@@ -87,7 +87,7 @@ class Checked(case.PageTest):
 CAPTIONS = """
 const out = {};
 const screen = document.getElementById('screen').getBoundingClientRect();
-for (const b of document.querySelectorAll('#a11y button')) {
+for (const b of document.querySelectorAll('#a11y [role=button]')) {
   const r = b.getBoundingClientRect();
   const x = r.left + r.width / 2, y = r.top + r.height / 2;
   for (const span of document.querySelectorAll('#screen .row span')) {

@@ -16,6 +16,7 @@ class Node:
     def __init__(self, raw):
         self.role = raw.get("role", {}).get("value", "")
         self.name = raw.get("name", {}).get("value", "")
+        self.description = raw.get("description", {}).get("value", "")
         self.ignored = raw.get("ignored", False)
         self.props = {p["name"]: p["value"].get("value") for p in raw.get("properties", [])}
         self.backend = raw.get("backendDOMNodeId")
@@ -41,6 +42,12 @@ def activate(driver, node):
     obj = driver.execute_cdp_cmd("DOM.resolveNode", {"backendNodeId": node.backend})["object"]
     driver.execute_cdp_cmd("Runtime.callFunctionOn", {"objectId": obj["objectId"],
                                                       "functionDeclaration": "function () { this.click(); }"})
+
+
+def focus(driver, node):
+    """What a screen reader does as it moves in browse mode onto a control that can take the
+    focus: the browser's focus put there (Orca's grabFocus), no key, no click."""
+    driver.execute_cdp_cmd("DOM.focus", {"backendNodeId": node.backend})
 
 
 def focused(driver):

@@ -1,0 +1,106 @@
+"""The browser's focus as a screen reader follows it: the game's focus at every moment the
+player can act, moved once a roll, never onto a disabled control, and moved by the reader
+itself in browse mode so that Enter presses what it said; what a key said, heard with the
+focus it moves."""
+import re
+import unittest
+
+from pagetest import access, board, browser, case
+
+# Each focus the page takes and each sentence of the live region, in the order they come.
+RECORD = """
+window.__events = [];
+const region = document.querySelector('[aria-live]');
+new MutationObserver(ms => { for (const m of ms) for (const n of m.addedNodes) __events.push(['said', n.textContent]); })
+  .observe(region, {childList: true});
+document.addEventListener('focusin', e => __events.push(
+  ['focus', e.target.getAttribute('aria-label'), e.target.getAttribute('aria-disabled') === 'true']));
+"""
+ROLL = re.compile(r"Joueur 1 : (\d) et (\d), total (\d+)")
+
+
+class Reader(case.PageTest):
+    def events(self):
+        return self.driver.execute_script("return window.__events.splice(0)")
+
+    def focused_name(self):
+        node = access.focused(self.driver)
+        return node.name if node else None
+
+    def shutter_focused(self, s):
+        k = board.focused_shutter(s)
+        return k is not None and (self.focused_name() or "").startswith(f"Volet {k},")
+
+    def test_the_focus_moves_once_a_roll_after_its_result(self):
+        """From "Commencer" and from "Dés": the focus lands on the shutter the game's focus rests
+        on, once, after the roll's sentence, and passes no control on the way."""
+        p = self.open()
+        self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
+        self.page.cdp("Runtime.evaluate", expression=RECORD)
+        for how in ("Enter on Commencer", "Alt+D"):
+            with self.subTest(how):
+                if how == "Alt+D":
+                    p.alt("d")
+                else:
+                    p.key("Enter")
+                s = p.wait_roll_over()
+                self.assertTrue(browser.wait_until(lambda: self.shutter_focused(p.screen()), 5),
+                                (self.focused_name(), s.dump()))
+                events = self.events()
+                focuses = [e for e in events if e[0] == "focus"]
+                self.assertEqual(len(focuses), 1, events)
+                self.assertFalse(focuses[0][2], events)
+                rolled = [i for i, e in enumerate(events) if e[0] == "said" and ROLL.fullmatch(e[1])]
+                self.assertTrue(rolled and rolled[-1] < events.index(focuses[0]), events)
+                # A choice, so that "Dés" rolls again.
+                m = ROLL.fullmatch(events[rolled[-1]][1])
+                pick = board.choice(int(m.group(3)), board.open_shutters(s))
+                if not pick:
+                    break
+                p.type("".join(map(str, pick)))
+                self.assertTrue(browser.wait_until(
+                    lambda: not access.find(self.driver, "button", "Dés").props.get("disabled"), 10))
+                self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Dés", 5), self.focused_name())
+                self.events()
+
+    def test_a_readers_focus_is_the_games(self):
+        """A reader that puts the focus on a button moves the game's focus there: Enter presses
+        that button. A disabled one cannot take it."""
+        cases = (("Règle", "btcRegle", "Règle du jeu"), ("A propos", "btcApropos", "RÉALISATION:"))
+        for name, control, box in cases:
+            with self.subTest(name):
+                p = self.open()
+                self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
+                dice = access.find(self.driver, "button", "Dés")
+                self.assertTrue(dice.props.get("disabled"))
+                with self.assertRaises(Exception):
+                    access.focus(self.driver, dice)
+                access.focus(self.driver, access.find(self.driver, "button", name))
+                c = board.cells(control)
+                p.wait(lambda s: board.focused_at(s, c.x, c.y), 10, f"{name} focused")
+                self.assertEqual(self.focused_name(), name)
+                p.key("Enter")
+                p.wait(lambda s: s.has(box), 10, box)
+                self.assertTrue(browser.wait_until(lambda: self.focused_name() == "OK", 5))
+
+    def test_alt_with_a_digit_is_heard_with_the_focus(self):
+        """Orca ignores text that comes after Alt with a digit (a change of tab, to it): what the
+        shutter's key said is the description of the control the focus moves to, and only
+        there."""
+        p = self.open()
+        self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
+        self.page.cdp("Runtime.evaluate", expression=RECORD)
+        p.key("Enter")
+        s = p.wait_roll_over()
+        self.assertTrue(browser.wait_until(lambda: self.shutter_focused(p.screen()), 5))
+        total = ROLL.fullmatch([e for e in self.events() if e[0] == "said"][-1][1])
+        first = board.choice(int(total.group(3)), board.open_shutters(s))[0]  # the first roll always has one
+        was = self.focused_name()
+        p.alt(str(first))
+        self.assertTrue(browser.wait_until(lambda: self.focused_name() not in (None, was), 10))
+        self.assertIn(f"Volet {first} fermé", access.focused(self.driver).description)
+        heard = [e[1] for e in self.events() if e[0] == "said"]
+        self.assertFalse([h for h in heard if h.startswith(f"Volet {first}")], heard)
+
+if __name__ == "__main__":
+    unittest.main()

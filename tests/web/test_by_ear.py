@@ -45,7 +45,7 @@ class Blind(case.PageTest):
             if stop(heard):
                 return "stop", None
             rolls = [m for m in map(ROLL.fullmatch, heard[seen:]) if m]
-            box = access.find(self.driver, "alertdialog", "")
+            box = access.find(self.driver, "dialog", "")
             return (rolls[0], len(heard) - len(heard[seen:]) + heard[seen:].index(rolls[0].group(0)) + 1) if rolls \
                 else ("box", box) if box else None
         got = browser.wait_until(news, timeout)
@@ -99,7 +99,7 @@ class Blind(case.PageTest):
                 node = self.press("button", f"Volet {k}, ouvert")
                 self.assertEqual(node.props.get("keyshortcuts"), f"Alt+{k}")
             # All nine closed ends the game at once: the box is then all there is.
-            box = lambda: access.find(self.driver, "alertdialog", "")
+            box = lambda: access.find(self.driver, "dialog", "")
             self.assertTrue(browser.wait_until(
                 lambda: box() or all(self.shutters().get(k) is False for k in pair), 10),
                 f"shutters {pair} still open: {self.shutters()}")
@@ -153,7 +153,7 @@ class Blind(case.PageTest):
         access.activate(self.driver, access.find(self.driver, "button", "A propos"))
         texts, made = [], set()
         for _ in range(5):
-            box = browser.wait_until(lambda: access.find(self.driver, "alertdialog", ""), 5)
+            box = browser.wait_until(lambda: access.find(self.driver, "dialog", ""), 5)
             if not box:
                 break
             # Each box a dialog of its own, named by its title and its message, its OK focused.
@@ -162,7 +162,7 @@ class Blind(case.PageTest):
             texts.append(box.name)
             self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "OK", 5))
             access.activate(self.driver, access.find(self.driver, "button", "OK"))
-            browser.wait_until(lambda: (b := access.find(self.driver, "alertdialog", "")) is None or
+            browser.wait_until(lambda: (b := access.find(self.driver, "dialog", "")) is None or
                                b.name != texts[-1], 5)
         self.assertEqual(len(texts), 2, texts)
         self.assertIn("VANTELO 1.11", texts[0])

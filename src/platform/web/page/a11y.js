@@ -81,7 +81,7 @@ var VanteloA11y = (function () {
   ROLES[R.Window] = 'application';
   ROLES[R.Button] = 'button';
   ROLES[R.Option] = 'radio';
-  ROLES[R.Dialog] = 'alertdialog';
+  ROLES[R.Dialog] = 'dialog';
   ROLES[R.Menu] = 'menu';
   ROLES[R.MenuItem] = 'menuitem';
 

@@ -20,12 +20,23 @@ ROLL = re.compile(r"Joueur 1 : (\d) et (\d), total (\d+)")
 
 
 class Reader(case.PageTest):
+    """In Chromium and WebKit alike, from the page's elements; what only Chromium's
+    accessibility tree tells is Chromium's."""
+
     def events(self):
         return self.driver.execute_script("return window.__events.splice(0)")
 
     def focused_name(self):
-        node = access.focused(self.driver)
-        return node.name if node else None
+        return self.driver.execute_script("return document.activeElement.getAttribute('aria-label')")
+
+    def control(self, name):
+        """The element of the control named `name`."""
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('#a11y [aria-label]')].find(e => e.getAttribute('aria-label') === arguments[0])",
+            name)
+
+    def disabled(self, name):
+        return self.control(name).get_attribute("aria-disabled") == "true"
 
     def shutter_focused(self, s):
         k = board.focused_shutter(s)
@@ -36,7 +47,7 @@ class Reader(case.PageTest):
         on, once, after the roll's sentence, and passes no control on the way."""
         p = self.open()
         self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
-        self.page.cdp("Runtime.evaluate", expression=RECORD)
+        self.driver.execute_script(RECORD)
         for how in ("Enter on Commencer", "Alt+D"):
             with self.subTest(how):
                 if how == "Alt+D":
@@ -58,8 +69,7 @@ class Reader(case.PageTest):
                 if not pick:
                     break
                 p.type("".join(map(str, pick)))
-                self.assertTrue(browser.wait_until(
-                    lambda: not access.find(self.driver, "button", "Dés").props.get("disabled"), 10))
+                self.assertTrue(browser.wait_until(lambda: not self.disabled("Dés"), 10))
                 self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Dés", 5), self.focused_name())
                 self.events()
 
@@ -71,11 +81,11 @@ class Reader(case.PageTest):
             with self.subTest(name):
                 p = self.open()
                 self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
-                dice = access.find(self.driver, "button", "Dés")
-                self.assertTrue(dice.props.get("disabled"))
-                with self.assertRaises(Exception):
-                    access.focus(self.driver, dice)
-                access.focus(self.driver, access.find(self.driver, "button", name))
+                # What a reader's focus does: the element's own focus(), no key, no click.
+                self.assertTrue(self.disabled("Dés"))
+                self.driver.execute_script("arguments[0].focus()", self.control("Dés"))
+                self.assertEqual(self.focused_name(), "Commencer")
+                self.driver.execute_script("arguments[0].focus()", self.control(name))
                 c = board.cells(control)
                 p.wait(lambda s: board.focused_at(s, c.x, c.y), 10, f"{name} focused")
                 self.assertEqual(self.focused_name(), name)
@@ -87,9 +97,11 @@ class Reader(case.PageTest):
         """Orca ignores text that comes after Alt with a digit (a change of tab, to it): what the
         shutter's key said is the description of the control the focus moves to, and only
         there."""
+        if self.engine != "chromium":
+            self.skipTest("needs Chromium's accessibility tree")
         p = self.open()
         self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
-        self.page.cdp("Runtime.evaluate", expression=RECORD)
+        self.driver.execute_script(RECORD)
         p.key("Enter")
         s = p.wait_roll_over()
         self.assertTrue(browser.wait_until(lambda: self.shutter_focused(p.screen()), 5))

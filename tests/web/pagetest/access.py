@@ -44,12 +44,6 @@ def activate(driver, node):
                                                       "functionDeclaration": "function () { this.click(); }"})
 
 
-def focus(driver, node):
-    """What a screen reader does as it moves in browse mode onto a control that can take the
-    focus: the browser's focus put there (Orca's grabFocus), no key, no click."""
-    driver.execute_cdp_cmd("DOM.focus", {"backendNodeId": node.backend})
-
-
 def focused(driver):
     """The node with the focus (the document says it has it too while one of its own has)."""
     return next((n for n in reversed(tree(driver)) if n.props.get("focused")), None)

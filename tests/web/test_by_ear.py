@@ -123,6 +123,7 @@ class Blind(case.PageTest):
             p.key("Tab")
             time.sleep(0.1)
         self.assertEqual(access.focused(self.driver).name, "VS ordi")
+        self.assertIsNotNone(access.find(self.driver, "radiogroup", "Mode de jeu"), access.tree(self.driver))
         while access.focused(self.driver).name != mode:
             p.key("Right")
             self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).props.get("checked") == "true", 5))

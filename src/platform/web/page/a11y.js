@@ -10,6 +10,9 @@ var VanteloA11y = (function () {
   var R = VanteloProtocol.Role, S = VanteloProtocol.Spoken, T = VanteloProtocol.EventType;
   var WIDTH = VanteloRows.width, HEIGHT = VanteloRows.height, screenEl = VanteloRows.screen;
   var SAID_KEPT = 4;  // sentences left in the live region, for a reader that comes late
+  // Orca reads a live region's new text a tenth of a second after it comes, after whatever a
+  // focus that moves meanwhile makes it say: the focus waits that long, and more, to come after.
+  var SAID_FIRST_MS = 250;
 
   var layer = document.getElementById('a11y');
   var said = document.getElementById('said');
@@ -353,7 +356,7 @@ var VanteloA11y = (function () {
 
   // With each picture: the description, then what was said, then the focus. A box made now
   // says the sentences that came with it first, in its name; the others go to the live region
-  // before the focus moves, a task later, so that the reader has them first.
+  // before the focus moves (SAID_FIRST_MS), so that the reader has them first.
   function show() {
     var box = pending ? apply() : null;
     if (box && news.length) {
@@ -378,7 +381,7 @@ var VanteloA11y = (function () {
     });
     news = [];
     while (said.childNodes.length > SAID_KEPT) said.removeChild(said.firstChild);
-    if (target) setTimeout(function () { requestAnimationFrame(refocus); }, 0);
+    if (target) setTimeout(refocus, SAID_FIRST_MS);
   }
   VanteloRows.alsoShow(show);
 

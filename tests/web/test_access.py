@@ -128,6 +128,18 @@ class Contrast(case.PageTest):
         self.open()
         self.assertEqual(self.state(), (False, "false"))
 
+    def test_space_on_the_switch_is_the_switchs(self):
+        """A reader in browse mode on the switch presses Space: the switch turns, the game does not
+        start; Tab after it is the game's."""
+        access.media(self.driver, prefers_contrast="no-preference")
+        p = self.open()
+        self.driver.execute_script("document.getElementById('contrast-more').focus()")
+        p.key("Space")
+        self.assertTrue(browser.wait_until(lambda: self.state() == (True, "true"), 5), self.state())
+        p.key("Tab")
+        p.wait(lambda s: board.focused_at(s, board.cells("btcQuitter").x, board.BUTTONS_TOP), 5, "Quitter focused")
+        self.assertFalse(board.in_game(p.screen()), p.screen().dump())
+
     def test_the_switch_works_where_storage_refuses(self):
         script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=REFUSE_STORAGE)["identifier"]
         self.addCleanup(self.page.cdp, "Page.removeScriptToEvaluateOnNewDocument", identifier=script)

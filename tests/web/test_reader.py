@@ -16,6 +16,8 @@ new MutationObserver(ms => { for (const m of ms) for (const n of m.addedNodes) _
 document.addEventListener('focusin', e => __events.push(
   ['focus', e.target.getAttribute('aria-label'), e.target.getAttribute('aria-disabled') === 'true']));
 """
+LOAD_FOCUS = """window.__focus = [];
+document.addEventListener('focusin', e => __focus.push(e.target.getAttribute('role') + ' ' + e.target.getAttribute('aria-label')));"""
 ROLL = re.compile(r"Joueur 1 : (\d) et (\d), total (\d+)")
 
 
@@ -41,6 +43,18 @@ class Reader(case.PageTest):
     def shutter_focused(self, s):
         k = board.focused_shutter(s)
         return k is not None and (self.focused_name() or "").startswith(f"Volet {k},")
+
+    def test_the_application_takes_the_focus_first(self):
+        """Once, as the page comes up: a reader goes into focus mode for the application, and
+        stays there for the control that has the game's focus."""
+        if self.engine != "chromium":
+            self.skipTest("needs a script that runs before the page's own")
+        script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=LOAD_FOCUS)["identifier"]
+        self.addCleanup(self.page.cdp, "Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+        self.open()
+        self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
+        self.assertEqual(self.driver.execute_script("return window.__focus"),
+                         ["application VANTELO", "button Commencer"])
 
     def test_the_focus_moves_once_a_roll_after_its_result(self):
         """From "Commencer" and from "Dés": the focus lands on the shutter the game's focus rests

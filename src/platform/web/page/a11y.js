@@ -13,6 +13,12 @@ var VanteloA11y = (function () {
   // Orca reads a live region's new text a tenth of a second after it comes, after whatever a
   // focus that moves meanwhile makes it say: the focus waits that long, and more, to come after.
   var SAID_FIRST_MS = 250;
+  // The application takes the focus first, once: Orca goes into focus mode for it, where the
+  // keys reach the game, and stays there for the controls inside. It reads the application's
+  // description then (the page's line on the keys). The control's turn comes once Orca has
+  // taken that in: a focus that follows too soon would be read alone.
+  var ENTER_MS = 300;
+  var entered = false;
 
   var layer = document.getElementById('a11y');
   var said = document.getElementById('said');
@@ -100,7 +106,10 @@ var VanteloA11y = (function () {
   function make(n) {
     var el = document.createElement('div');
     if (ROLES[n.role]) el.setAttribute('role', ROLES[n.role]);
-    if (n.role === R.Window && help) el.setAttribute('aria-describedby', help.id);
+    if (n.role === R.Window) {
+      el.tabIndex = -1;
+      if (help) el.setAttribute('aria-describedby', help.id);
+    }
     if (n.role === R.Dialog) {
       // A box made anew each time, so that a reader takes the next one for a new box.
       el.setAttribute('aria-modal', 'true');
@@ -443,6 +452,13 @@ var VanteloA11y = (function () {
 
   function focusOn(el) {
     if (!el || !el.parentNode || document.activeElement === el || !VanteloPage.running()) return;
+    var app = nodes[0] && nodes[0].role === R.Window ? elements[nodes[0].id] : null;
+    if (!entered && app && app.parentNode && el !== app) {
+      entered = true;
+      focusOn(app);
+      setTimeout(refocus, ENTER_MS);
+      return;
+    }
     var from = document.activeElement;
     if (toldOn && toldOn !== el) untell();
     attr(el, 'tabindex', '-1');

@@ -390,7 +390,10 @@ var VanteloA11y = (function () {
     });
     news = [];
     while (said.childNodes.length > SAID_KEPT) said.removeChild(said.firstChild);
-    if (target) setTimeout(refocus, SAID_FIRST_MS);
+    // A focus lost meanwhile (its control gone) is put back at once: on the page itself a
+    // reader would leave focus mode.
+    if (target && layer.contains(document.activeElement)) setTimeout(refocus, SAID_FIRST_MS);
+    else if (target) focusOn(target);
   }
   VanteloRows.alsoShow(show);
 

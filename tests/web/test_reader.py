@@ -87,6 +87,25 @@ class Reader(case.PageTest):
                 self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Dés", 5), self.focused_name())
                 self.events()
 
+    def test_a_focus_whose_control_goes_stays_in_the_application(self):
+        """The options go as a game starts: the application holds the focus through the roll,
+        never the page itself, and the focus then lands on the shutter."""
+        p = self.open()
+        self.assertTrue(browser.wait_until(lambda: self.focused_name() == "Commencer", 5))
+        self.driver.execute_script("arguments[0].focus()", self.control("2 joueurs"))
+        p.wait(lambda s: s.colour(board.cells("cdoJ", 2).x + 4, board.PLAYERS_ROW) !=
+               s.colour(board.cells("cdoJ", 2).x, board.PLAYERS_ROW), 10, "2 joueurs focused")
+        # The page itself with the focus, seen between two tasks, as a reader would see it.
+        self.driver.execute_script(RECORD + "setInterval(() => { if (document.activeElement === document.body && !window.__lost) "
+                                   "__events.push(['the page']), window.__lost = true; }, 5);")
+        p.key("Enter")
+        p.wait_roll_over()
+        self.assertTrue(browser.wait_until(lambda: self.shutter_focused(p.screen()), 5))
+        focuses = [e[1] if e[0] == "focus" else e[0] for e in self.events() if e[0] != "said"]
+        self.assertEqual(len(focuses), 2, focuses)
+        self.assertEqual(focuses[0], "VANTELO")
+        self.assertRegex(focuses[1], r"^Volet \d, ouvert$")
+
     def test_a_readers_focus_is_the_games(self):
         """A reader that puts the focus on a button moves the game's focus there: Enter presses
         that button. A disabled one cannot take it."""

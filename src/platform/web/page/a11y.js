@@ -367,7 +367,12 @@ var VanteloA11y = (function () {
   // says the sentences that came with it first, in its name; the others go to the live region
   // before the focus moves (SAID_FIRST_MS), so that the reader has them first.
   function show() {
+    var had = layer.contains(document.activeElement);
     var box = pending ? apply() : null;
+    // The control that had the focus is gone (an option hidden as a game starts): the
+    // application holds it until the focus may move, and a reader stays in focus mode.
+    var app = application();
+    if (had && !layer.contains(document.activeElement) && app && (!resting || !focusTarget())) focusOn(app);
     if (box && news.length) {
       setText(box.vanteloParts.said, joined(news));
       nameBox(box);
@@ -443,6 +448,11 @@ var VanteloA11y = (function () {
     layer.hidden = true;
   }
 
+  function application() {
+    var el = nodes[0] && nodes[0].role === R.Window ? elements[nodes[0].id] : null;
+    return el && el.parentNode ? el : null;
+  }
+
   function focusTarget() {
     var n = focus >= 0 ? nodes[focus] : null;
     var el = n && elements[n.id];
@@ -455,11 +465,15 @@ var VanteloA11y = (function () {
 
   function focusOn(el) {
     if (!el || !el.parentNode || document.activeElement === el || !VanteloPage.running()) return;
-    var app = nodes[0] && nodes[0].role === R.Window ? elements[nodes[0].id] : null;
-    if (!entered && app && app.parentNode && el !== app) {
+    var app = application();
+    if (!entered && app && el !== app) {
       entered = true;
       focusOn(app);
-      setTimeout(refocus, ENTER_MS);
+      setTimeout(function () {
+        // Read once: the application that holds the focus later is named alone.
+        app.removeAttribute('aria-describedby');
+        refocus();
+      }, ENTER_MS);
       return;
     }
     var from = document.activeElement;

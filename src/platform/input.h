@@ -46,7 +46,9 @@ struct KeyEvent {
 };
 
 struct MouseEvent {
-    enum class Action : uint8_t { Press, Release, Move, WheelUp, WheelDown };
+    // Focus: a screen reader put its focus on the control at (x, y), which takes the game's
+    // focus as well, pressed by nothing.
+    enum class Action : uint8_t { Press, Release, Move, WheelUp, WheelDown, Focus };
     Action action = Action::Press;
     int button = 0;    // 0 left, 1 middle, 2 right
     int x = 0, y = 0;  // cell, 0-based; the terminal's own cells until a backend maps them

@@ -185,6 +185,10 @@ std::optional<Text> nomAccessible(const Fenetre& f, const Etat& etat, const Cont
     return std::nullopt;
 }
 
+bool joueurCourant(const Fenetre& f, const Control& c) {
+    return c.name == "etiScore" && f.etiNumJoueur.Visible && f.etiNumJoueur.Caption == std::to_string(c.Index);
+}
+
 FenetreConstruite::FenetreConstruite() {
     Form& f = Vantelo;
     decrireFenetre(f);

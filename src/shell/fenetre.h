@@ -1,6 +1,7 @@
 // The window Vantelo and its controls, by the names the handlers use.
 #pragma once
 #include <optional>
+#include <string_view>
 
 #include "platform/forms/form.h"
 
@@ -32,5 +33,9 @@ struct Etat;
 // elapsed time. nullopt: its caption says it; an empty text: nothing to say (a pip, a label that
 // another one's name already tells).
 std::optional<platform::Text> nomAccessible(const Fenetre& f, const Etat& etat, const Control& c);
+// The score of the player whose turn it is, for a screen reader the current one of the scores.
+bool joueurCourant(const Fenetre& f, const Control& c);
+// What a screen reader calls the option buttons, the game's mode.
+inline constexpr std::string_view kNomModes = "Mode de jeu";
 
 }  // namespace vantelo

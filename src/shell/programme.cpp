@@ -84,6 +84,8 @@ void lier(Jeu& jeu, Fenetre& f) {
 Programme::Programme(platform::Application& app) : jeu(app, fenetre), app_(app) {
     lier(jeu, fenetre);
     fenetre.Vantelo.accessibleName = [this](const Control& c) { return nomAccessible(fenetre, jeu, c); };
+    fenetre.Vantelo.accessibleCurrent = [this](const Control& c) { return joueurCourant(fenetre, c); };
+    fenetre.Vantelo.optionsName = platform::Text(kNomModes);
 }
 
 void Programme::demarrer() {

@@ -246,6 +246,28 @@ TEST(Souris, AClickNeedsPressAndReleaseOnTheSameEnabledControl) {
     EXPECT_EQ(p.statut, 0);
 }
 
+TEST(Souris, AReadersFocusMovesTheFocusAndPressesNothing) {
+    Partie p;
+    auto focusOn = [&](const Control& c) {
+        platform::MouseEvent m;
+        Partie::centre(c, m.x, m.y);
+        m.action = platform::MouseEvent::Action::Focus;
+        p.hl.push(platform::InputEvent::of(m));
+        p.traiter();
+    };
+    focusOn(p.f.btcQuitter);
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcQuitter);
+    EXPECT_FALSE(p.finie());
+    focusOn(p.f.Volet(3));  // disabled: the focus stays
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.btcQuitter);
+    focusOn(p.f.cdoJ(3));  // an option takes the focus, not the choice
+    EXPECT_EQ(p.f.Vantelo.focused(), &p.f.cdoJ(3));
+    EXPECT_TRUE(p.f.cdoJ(1).Value);
+    p.hl.key(Key::Enter);  // Enter presses what has the focus, or the default button
+    p.traiter();
+    EXPECT_EQ(p.jeu.partieEnCours, 1);
+}
+
 TEST(MenuSysteme, FermerClosesTheWindowAndEndsTheProgram) {
     struct Way {
         const char* name;

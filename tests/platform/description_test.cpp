@@ -33,5 +33,18 @@ TEST(Description, TheProgramsNamesReplaceCaptionsAndAnEmptyNameLeavesAControlOut
     EXPECT_EQ(t.hl.descriptions, before);
 }
 
+TEST(Description, OptionsAreNamedAsAGroupAndTheProgramMarksTheCurrentControl) {
+    TestForm t;
+    t.hl.listen(true);
+    t.f.optionsName = "Choix";
+    t.f.accessibleCurrent = [](const Control& c) { return c.name == "opt" && c.Index == 2; };
+    t.f.Refresh();
+    std::vector<std::string> marks;
+    for (const Description::Node& n : t.hl.description->nodes)
+        if (n.role == Description::Role::Option)
+            marks.push_back(n.id + " " + toUtf8(n.group) + (n.current ? " current" : ""));
+    EXPECT_EQ(marks, (std::vector<std::string>{"opt(1) Choix", "opt(2) Choix current"}));
+}
+
 }  // namespace
 }  // namespace platform

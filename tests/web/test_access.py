@@ -4,7 +4,7 @@ does not move as the page comes up."""
 import time
 import unittest
 
-from pagetest import access, browser, case
+from pagetest import access, board, browser, case
 
 # Each kind of screen, reached by keys.
 def first(p):
@@ -80,18 +80,87 @@ class Checked(case.PageTest):
                 if "forced_colors" in features:
                     highlight = self.driver.execute_script(SYSTEM, "Highlight")
                     for what, el in (("the focus", "document.activeElement"),
-                                     ("the current player", "document.getElementById('a11y-etiNumJoueur')")):
+                                     ("the current player", "document.querySelector('#a11y [aria-current]')")):
                         with self.subTest(what):
                             outline = self.driver.execute_script(
                                 f"const s = getComputedStyle({el}); return [s.outlineStyle, s.outlineColor]")
                             self.assertEqual(outline, ["solid", highlight])
 
 
+class Contrast(case.PageTest):
+    """The switch "Contraste élevé" beside the hint: the high-contrast palette, kept over
+    reloads, following prefers-contrast until the player chooses."""
+
+    def tearDown(self):
+        access.media(self.driver)
+        self.driver.execute_script("try { localStorage.clear(); } catch (e) {}")
+        super().tearDown()
+
+    def state(self):
+        """(the palette is the high-contrast one, the switch as the accessibility tree has it)"""
+        switch = access.find(self.driver, "checkbox", "Contraste élevé")
+        more = self.driver.execute_script("return document.documentElement.classList.contains('more')")
+        return more, switch.props.get("checked") if switch else None
+
+    def flip(self, p):
+        """A click on the switch, as the mouse does: then the focus goes back to the game."""
+        r = self.driver.execute_script(
+            "const r = document.getElementById('contrast').getBoundingClientRect(); return [r.left, r.top, r.width, r.height];")
+        p.click_at(r[0] + 8, r[1] + r[3] / 2)
+
+    def test_the_switch_follows_the_system_until_chosen_and_keeps_the_choice(self):
+        access.media(self.driver, prefers_contrast="no-preference")
+        p = self.open()
+        self.assertEqual(self.state(), (False, "false"))
+        access.media(self.driver, prefers_contrast="more")
+        self.assertTrue(browser.wait_until(lambda: self.state() == (True, "true"), 5), self.state())
+        access.media(self.driver, prefers_contrast="no-preference")
+        self.assertTrue(browser.wait_until(lambda: self.state() == (False, "false"), 5), self.state())
+        self.flip(p)
+        self.assertTrue(browser.wait_until(lambda: self.state() == (True, "true"), 5), self.state())
+        # The keys stay the game's: the focus is back on its control, and Tab is its own.
+        self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "Commencer", 5))
+        p.key("Tab")
+        p.wait(lambda s: board.focused_at(s, board.cells("btcQuitter").x, board.BUTTONS_TOP), 5, "Quitter focused")
+        for system, want in (("no-preference", True), ("more", True)):
+            with self.subTest(system=system, chosen="more"):
+                access.media(self.driver, prefers_contrast=system)
+                self.open()
+                self.assertEqual(self.state(), (want, "true"))
+        self.flip(p)  # off, though the system asks for more
+        self.assertTrue(browser.wait_until(lambda: self.state() == (False, "false"), 5), self.state())
+        self.open()
+        self.assertEqual(self.state(), (False, "false"))
+
+    def test_space_on_the_switch_is_the_switchs(self):
+        """A reader in browse mode on the switch presses Space: the switch turns, the game does not
+        start; Tab after it is the game's."""
+        access.media(self.driver, prefers_contrast="no-preference")
+        p = self.open()
+        self.driver.execute_script("document.getElementById('contrast-more').focus()")
+        p.key("Space")
+        self.assertTrue(browser.wait_until(lambda: self.state() == (True, "true"), 5), self.state())
+        p.key("Tab")
+        p.wait(lambda s: board.focused_at(s, board.cells("btcQuitter").x, board.BUTTONS_TOP), 5, "Quitter focused")
+        self.assertFalse(board.in_game(p.screen()), p.screen().dump())
+
+    def test_the_switch_works_where_storage_refuses(self):
+        script = self.page.cdp("Page.addScriptToEvaluateOnNewDocument", source=REFUSE_STORAGE)["identifier"]
+        self.addCleanup(self.page.cdp, "Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+        access.media(self.driver, prefers_contrast="no-preference")
+        p = self.open()
+        self.flip(p)
+        self.assertTrue(browser.wait_until(lambda: self.state() == (True, "true"), 5), self.state())
+        self.alive(p)
+
+
+REFUSE_STORAGE = """Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('no', 'SecurityError'); }});"""
+
 # The computed colour of the caption's cell of each button, found by its element's rect.
 CAPTIONS = """
 const out = {};
 const screen = document.getElementById('screen').getBoundingClientRect();
-for (const b of document.querySelectorAll('#a11y button')) {
+for (const b of document.querySelectorAll('#a11y [role=button]')) {
   const r = b.getBoundingClientRect();
   const x = r.left + r.width / 2, y = r.top + r.height / 2;
   for (const span of document.querySelectorAll('#screen .row span')) {

@@ -1,7 +1,7 @@
 """A whole game played through the accessibility tree alone, as a blind player does: the
 buttons found by role and name, each roll's result read from the live region, the shutters
-closed by their names, the winner read from the box; against the computer until it has
-played."""
+closed by their names, the winner read from the box; against the computer until its first
+move is heard."""
 import re
 import time
 import unittest
@@ -9,6 +9,7 @@ import unittest
 from pagetest import access, board, browser, case
 
 ROLL = re.compile(r"Joueur (\d) : (\d) et (\d), total (\d+)")
+COMPUTER_MOVED = re.compile(r"L'ordinateur (ferme|ne peut plus jouer)")
 # Every sentence the live region is given, kept as it comes (the region keeps only the last few).
 HEAR = """
 window.__heard = [];
@@ -36,12 +37,15 @@ class Blind(case.PageTest):
         self.page.alt(shortcut(node))
         return node
 
-    def next_roll(self, seen, timeout=60):
-        """The next roll's sentence after the first `seen` ones, or the box that ended the game."""
+    def next_roll(self, seen, timeout=60, stop=lambda heard: False):
+        """The next roll's sentence after the first `seen` ones, or the box that ended the game,
+        or ("stop", None) once stop(sentences heard) holds."""
         def news():
             heard = self.heard()
+            if stop(heard):
+                return "stop", None
             rolls = [m for m in map(ROLL.fullmatch, heard[seen:]) if m]
-            box = access.find(self.driver, "alertdialog", "")
+            box = access.find(self.driver, "dialog", "")
             return (rolls[0], len(heard) - len(heard[seen:]) + heard[seen:].index(rolls[0].group(0)) + 1) if rolls \
                 else ("box", box) if box else None
         got = browser.wait_until(news, timeout)
@@ -66,12 +70,15 @@ class Blind(case.PageTest):
                      if total - a in open_ and total - a != a), None)
 
     def play(self, ordi, deadline):
-        """Player 1 closes what fits, once a turn; the others end their turns. Returns the last
-        box's text and whether the computer played."""
+        """Player 1 closes what fits, once a turn; the others end their turns, the computer
+        until its first move is heard. Returns the last box's name and whether the computer
+        played."""
         seen, played_by_computer = 0, False
         chosen = 0  # player 1's choices this turn
         while time.monotonic() < deadline:
-            what, detail = self.next_roll(seen)
+            what, detail = self.next_roll(seen, stop=lambda heard: ordi and any(map(COMPUTER_MOVED.match, heard)))
+            if what == "stop":
+                return None, True
             if what == "box":
                 return detail.name, played_by_computer
             seen = detail
@@ -92,7 +99,7 @@ class Blind(case.PageTest):
                 node = self.press("button", f"Volet {k}, ouvert")
                 self.assertEqual(node.props.get("keyshortcuts"), f"Alt+{k}")
             # All nine closed ends the game at once: the box is then all there is.
-            box = lambda: access.find(self.driver, "alertdialog", "")
+            box = lambda: access.find(self.driver, "dialog", "")
             self.assertTrue(browser.wait_until(
                 lambda: box() or all(self.shutters().get(k) is False for k in pair), 10),
                 f"shutters {pair} still open: {self.shutters()}")
@@ -116,6 +123,7 @@ class Blind(case.PageTest):
             p.key("Tab")
             time.sleep(0.1)
         self.assertEqual(access.focused(self.driver).name, "VS ordi")
+        self.assertIsNotNone(access.find(self.driver, "radiogroup", "Mode de jeu"), access.tree(self.driver))
         while access.focused(self.driver).name != mode:
             p.key("Right")
             self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).props.get("checked") == "true", 5))
@@ -124,10 +132,16 @@ class Blind(case.PageTest):
     def test_a_game_of_two_played_by_ear(self):
         self.start("2 joueurs")
         winner, _ = self.play(False, time.monotonic() + 100)
-        self.assertRegex(winner or "", r"Le gagnant est le joueur \d !")
+        # The box is named by what it says, after the sentences that came with it, which the
+        # live region does not say as well.
+        self.assertRegex(winner or "", r"Le gagnant est le joueur \d !$")
         heard = self.heard()
         self.assertIn("Nouvelle partie, 2 joueurs", heard)
-        self.assertTrue(any(s.startswith("Fin du tour du joueur 2") for s in heard), heard)
+        self.assertTrue(any(s.startswith("Fin du tour du joueur 2") for s in heard) or
+                        winner.startswith("Fin du tour du joueur 2") or winner.startswith("Tous les volets"),
+                        (heard, winner))
+        for sentence in re.findall(r"Fin du tour du joueur \d : \d+ points, score \d+", winner):
+            self.assertNotIn(sentence, heard)
         # The box takes the focus on its OK; Enter closes it and the board is ready again.
         focused = access.focused(self.driver)
         self.assertEqual((focused.role, focused.name), ("button", "OK"))
@@ -138,25 +152,27 @@ class Blind(case.PageTest):
         """"A propos" opens its boxes, each "OK" goes on to the next, and the focus comes back."""
         self.open()
         access.activate(self.driver, access.find(self.driver, "button", "A propos"))
-        texts = []
+        texts, made = [], set()
         for _ in range(5):
-            box = browser.wait_until(lambda: access.find(self.driver, "alertdialog", ""), 5)
+            box = browser.wait_until(lambda: access.find(self.driver, "dialog", ""), 5)
             if not box:
                 break
-            texts.append(self.driver.execute_script(
-                "return document.getElementById(arguments[0]).textContent", box.props["describedby"]))
-            self.assertEqual(access.focused(self.driver).name, "OK")
+            # Each box a dialog of its own, named by its title and its message, its OK focused.
+            self.assertNotIn(box.backend, made)
+            made.add(box.backend)
+            texts.append(box.name)
+            self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "OK", 5))
             access.activate(self.driver, access.find(self.driver, "button", "OK"))
-            browser.wait_until(lambda: (b := access.find(self.driver, "alertdialog", "")) is None or
-                               self.driver.execute_script("return document.getElementById(arguments[0]).textContent",
-                                                          b.props["describedby"]) != texts[-1], 5)
-        self.assertGreaterEqual(len(texts), 1)
-        self.assertLess(len(texts), 5, texts)
+            browser.wait_until(lambda: (b := access.find(self.driver, "dialog", "")) is None or
+                               b.name != texts[-1], 5)
+        self.assertEqual(len(texts), 2, texts)
+        self.assertIn("VANTELO 1.11", texts[0])
+        self.assertIn("12, rue des Volets", texts[1])
         self.assertTrue(browser.wait_until(lambda: access.focused(self.driver).name == "A propos", 5))
 
     def test_against_the_computer_by_ear(self):
         self.start("VS ordi")
-        winner, computer = self.play(True, time.monotonic() + 120)
+        winner, computer = self.play(True, time.monotonic() + 90)
         self.assertTrue(computer or winner, self.heard())
         self.assertTrue(any(s.startswith("L'ordinateur") or s.startswith("Au tour de l'ordinateur")
                             for s in self.heard()), self.heard())

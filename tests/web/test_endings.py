@@ -144,6 +144,10 @@ class Endings(case.PageTest):
 
     def test_ctrl_c_copies_a_selection_and_the_game_goes_on(self):
         p = self.open()
+        # Once the page has put its focus on the game's control, as a player selects after it
+        # came up: a focus moved later takes WebKit's selection away.
+        self.assertTrue(browser.wait_until(lambda: self.driver.execute_script(
+            "return document.activeElement.getAttribute('aria-label') === 'Commencer'"), 5))
         self.driver.execute_script("""
             const range = document.createRange();
             range.selectNodeContents(document.querySelectorAll('#screen .row')[1]);

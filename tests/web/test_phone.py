@@ -147,7 +147,8 @@ class Sizes(case.PageTest):
             self.assertIsNotNone(b["hint"], b)
         else:
             self.assertIsNone(b["hint"], b)
-        lines = [line for line in (b["hint"], b["turn"]) if line]
+        self.assertIsNotNone(b["contrast"], b)
+        lines = [line for line in (b["hint"], b["turn"], b["contrast"]) if line]
         self.assertEqual(b["turn"] is not None, portrait_hint, b)
         for line in lines:
             # Under the screen, whole, inside the window.

@@ -241,6 +241,11 @@ void Application::mouse(const MouseEvent& m) {
         pressed_ = nullptr;
         return;
     }
+    if (m.action == MouseEvent::Action::Focus) {
+        Control* c = f.hit(m.x, m.y);
+        if (c && c->focusable() && c->canTakeFocus()) c->SetFocus();
+        return;
+    }
     if (m.button != 0) return;
     if (m.action == MouseEvent::Action::Press) {
         Control* c = f.hit(m.x, m.y);

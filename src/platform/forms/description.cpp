@@ -48,7 +48,8 @@ void describeForm(Description& d, Form& f, bool focusHere) {
     Control* focus = focusHere ? f.focused() : nullptr;
     // A control left out gives its place as parent to what it holds.
     std::vector<std::pair<const Control*, int>> placed{{&f, 0}};
-    d.nodes.push_back({Role::Window, f.name, f.Caption, {}, 0, enabled(f), false, false, f.screenRect(), -1});
+    d.nodes.push_back(
+        {Role::Window, f.name, f.Caption, {}, 0, enabled(f), false, false, false, {}, f.screenRect(), -1});
     for (auto& up : f.controls()) {
         const Control& c = *up;
         if (c.kind == Kind::Timer || !shown(c)) continue;
@@ -63,6 +64,9 @@ void describeForm(Description& d, Form& f, bool focusHere) {
         n.enabled = enabled(c);
         n.selected = (c.kind == Kind::CommandButton || c.kind == Kind::OptionButton) && c.Value;
         n.focused = &c == focus;
+        n.current = f.accessibleCurrent && f.accessibleCurrent(c);
+        if (n.role == Role::Option)
+            n.group = c.container && c.container->kind == Kind::Frame ? c.container->shownCaption() : f.optionsName;
         n.rect = c.screenRect();
         n.parent = parentIndex(placed, c.container);
         if (n.focused) {
@@ -82,11 +86,22 @@ Description describeScreen(Form* form, const std::vector<MessageBox>& boxes, con
     if (window) describeForm(d, *form, boxes.empty() && !menu);
     if (window && menu) {
         d.modal = int(d.nodes.size());
-        d.nodes.push_back({Role::Menu, "ControlMenu", form->Caption, {}, 0, true, false, false, menu->rect, -1});
+        d.nodes.push_back(
+            {Role::Menu, "ControlMenu", form->Caption, {}, 0, true, false, false, false, {}, menu->rect, -1});
         d.focus = int(d.nodes.size());
         d.cursor = Point{menu->item.x + 1, menu->item.y};
-        d.nodes.push_back(
-            {Role::MenuItem, "ControlMenu.Fermer", "Fermer", {}, 'f', true, false, true, menu->item, d.modal});
+        d.nodes.push_back({Role::MenuItem,
+                           "ControlMenu.Fermer",
+                           "Fermer",
+                           {},
+                           'f',
+                           true,
+                           false,
+                           true,
+                           false,
+                           {},
+                           menu->item,
+                           d.modal});
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const MessageBox& b = boxes[i];
@@ -95,8 +110,8 @@ Description describeScreen(Form* form, const std::vector<MessageBox>& boxes, con
         for (std::size_t k = 0; k < b.lines.size(); ++k) text += (k ? "\n" : "") + b.lines[k];
         const bool top = i + 1 == boxes.size();
         const int box = int(d.nodes.size());
-        d.nodes.push_back({Role::Dialog, id, b.title, text, 0, true, false, false, b.rect, -1});
-        d.nodes.push_back({Role::Button, id + ".OK", "OK", {}, 'o', true, false, top, b.ok, box});
+        d.nodes.push_back({Role::Dialog, id, b.title, text, 0, true, false, false, false, {}, b.rect, -1});
+        d.nodes.push_back({Role::Button, id + ".OK", "OK", {}, 'o', true, false, top, false, {}, b.ok, box});
         if (top) {
             d.modal = box;
             d.focus = box + 1;

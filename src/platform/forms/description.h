@@ -58,6 +58,9 @@ struct Description {
         bool enabled = true;  // disabled controls are shown but do not answer
         bool selected = false;
         bool focused = false;
+        bool current = false;  // the current one of its kind (Form::accessibleCurrent)
+        // An option's group, as a reader names it: its frame's caption, or Form::optionsName.
+        Text group;
         Rect rect;        // its cells on the 80 x 25 screen
         int parent = -1;  // index in `nodes` of what holds it (0 for the window); -1 for the window, a dialog, the menu
 

@@ -29,6 +29,12 @@ public:
     // time the screen is described: nullopt keeps the caption as shown; an empty text leaves
     // the control out (what it holds stays, under its container). Unset: every caption.
     std::function<std::optional<Text>(const Control&)> accessibleName;
+    // The control a screen reader is told is the current one of its kind (whose turn it is),
+    // asked in the same way; unset: none.
+    std::function<bool(const Control&)> accessibleCurrent;
+    // What a screen reader calls the option buttons on the window itself, as one group (those
+    // in a frame are named by its caption).
+    Text optionsName;
     bool loaded = false;
     // The button that F1, the help key, presses, as Enter and Esc press the Default and
     // Cancel ones; none by default.

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-enum class PageEventType : int32_t { Key = 1, Press, Release };
+// Focus: the reader's focus moved to the control at (x, y).
+enum class PageEventType : int32_t { Key = 1, Press, Release, Focus };
 
 // What ended one of the program's waits (vt_sleep, vt_wait): its time or input, or the
 // break key, which ends the program.
@@ -24,7 +25,7 @@ struct PageEvent {
     int32_t alt;
     int32_t shift;
     int32_t button;  // Press, Release: 0 left, 1 middle, 2 right
-    int32_t x;
+    int32_t x;       // Press, Release, Focus: the cell
     int32_t y;
 };
 

@@ -59,9 +59,11 @@ std::optional<InputEvent> decode(const PageEvent& e) {
         k.shift = e.shift != 0;
         return InputEvent::of(k);
     }
-    if (is(e, PageEventType::Press) || is(e, PageEventType::Release)) {
+    if (is(e, PageEventType::Press) || is(e, PageEventType::Release) || is(e, PageEventType::Focus)) {
         MouseEvent m;
-        m.action = is(e, PageEventType::Press) ? MouseEvent::Action::Press : MouseEvent::Action::Release;
+        m.action = is(e, PageEventType::Press)     ? MouseEvent::Action::Press
+                   : is(e, PageEventType::Release) ? MouseEvent::Action::Release
+                                                   : MouseEvent::Action::Focus;
         m.button = e.button;
         m.x = e.x;
         m.y = e.y;
@@ -106,6 +108,9 @@ std::string nodeJson(const Description::Node& n) {
     out += ",\"enabled\":" + std::string(n.enabled ? "true" : "false");
     out += ",\"selected\":" + std::string(n.selected ? "true" : "false");
     out += ",\"focused\":" + std::string(n.focused ? "true" : "false");
+    out += ",\"current\":" + std::string(n.current ? "true" : "false");
+    out += ",\"group\":";
+    appendJsonText(out, n.group);
     out += ",\"x\":" + std::to_string(n.rect.x) + ",\"y\":" + std::to_string(n.rect.y) +
            ",\"w\":" + std::to_string(n.rect.w) + ",\"h\":" + std::to_string(n.rect.h);
     out += ",\"parent\":" + std::to_string(n.parent) + "}";

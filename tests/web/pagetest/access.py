@@ -16,6 +16,7 @@ class Node:
     def __init__(self, raw):
         self.role = raw.get("role", {}).get("value", "")
         self.name = raw.get("name", {}).get("value", "")
+        self.description = raw.get("description", {}).get("value", "")
         self.ignored = raw.get("ignored", False)
         self.props = {p["name"]: p["value"].get("value") for p in raw.get("properties", [])}
         self.backend = raw.get("backendDOMNodeId")

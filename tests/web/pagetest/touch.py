@@ -54,7 +54,7 @@ STILL = {"scale": 1, "x": 0, "y": 0, "top": 0, "left": 0, "tooWide": False, "too
 
 
 def boxes(page):
-    """The viewport and the page's boxes (screen, hint line, sideways line) in CSS pixels;
+    """The viewport and the page's boxes (screen, hint line, sideways line, contrast switch) in CSS pixels;
     a line not shown has no box; `cut` says a line's text overflows its box."""
     return page.d.execute_script("""
         const box = id => {
@@ -63,4 +63,5 @@ def boxes(page):
           return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
                   cut: e.scrollWidth > e.clientWidth + 1, text: e.textContent};
         };
-        return {vw: innerWidth, vh: innerHeight, screen: box('screen'), hint: box('hint'), turn: box('turn')};""")
+        return {vw: innerWidth, vh: innerHeight, screen: box('screen'), hint: box('hint'), turn: box('turn'),
+                contrast: box('contrast')};""")

@@ -2,18 +2,43 @@
 // control the program describes, where its cells are, and the browser's focus on the one that
 // has the game's focus. The elements take no pointer and no key: clicks and taps fall through
 // to the cells and keys go to the game as before (keys.js). A reader's own "activate" on an
-// element is a click on its cells. What happens is read out by one polite live region.
+// element is a click on its cells, and its moving the focus (browse mode) moves the game's.
+// What happens is read out by one polite live region.
 'use strict';
 
 var VanteloA11y = (function () {
   var R = VanteloProtocol.Role, S = VanteloProtocol.Spoken, T = VanteloProtocol.EventType;
   var WIDTH = VanteloRows.width, HEIGHT = VanteloRows.height, screenEl = VanteloRows.screen;
   var SAID_KEPT = 4;  // sentences left in the live region, for a reader that comes late
+  // Orca reads a live region's new text a tenth of a second after it comes, after whatever a
+  // focus that moves meanwhile makes it say: the focus waits that long, and more, to come after.
+  var SAID_FIRST_MS = 250;
+  // The application takes the focus first, once: Orca goes into focus mode for it, where the
+  // keys reach the game, and stays there for the controls inside. It reads the application's
+  // description then (the page's line on the keys). The control's turn comes once Orca has
+  // taken that in: a focus that follows too soon would be read alone.
+  var ENTER_MS = 300;
+  var entered = false;
 
   var layer = document.getElementById('a11y');
   var said = document.getElementById('said');
+  // The page's own line on how to play by keys, if it has one: the application's description.
+  var help = document.getElementById('a11y-help');
   var nodes = [], focus = -1, modal = -1;
   var elements = {};  // node id -> element
+  var resting = false;  // the program waits for the player: the focus may move
+  var news = [];        // sentences said, not yet given to the reader
+  var boxes = 0;        // boxes made, for their parts' ids
+  var moving = false;   // the page's own focus() under way
+  // The last key was Alt with a digit: Orca takes that for a change of tab and ignores text
+  // that comes after it, a live region's too, until another key. The sentences go with the
+  // focus instead, as the description of the control it lands on.
+  var altDigit = false;
+  var toldOn = null;  // the element whose description carries them
+  var told = document.createElement('span');
+  told.id = 'a11y-told';
+  told.hidden = true;
+  layer.appendChild(told);
 
   // The layer covers the screen exactly, whatever fit.js makes of it.
   function cover() {
@@ -25,39 +50,74 @@ var VanteloA11y = (function () {
   if (window.ResizeObserver) new ResizeObserver(cover).observe(screenEl);
   window.addEventListener('resize', cover);
 
+  function acts(n) {
+    return n.role === R.Button || n.role === R.Option || n.role === R.MenuItem;
+  }
+
+  function middle(n, type) {
+    return {type: type, button: 0, x: n.x + (n.w >> 1), y: n.y + (n.h >> 1)};
+  }
+
   // A reader's activation: the control pressed as a mouse does, on its middle cell.
   function press(e) {
     var n = e.currentTarget.vanteloNode;
     if (!n || !VanteloPage.running()) return;
-    var x = n.x + (n.w >> 1), y = n.y + (n.h >> 1);
-    VanteloPage.input({type: T.Press, button: 0, x: x, y: y});
-    VanteloPage.input({type: T.Release, button: 0, x: x, y: y});
+    VanteloPage.input(middle(n, T.Press));
+    VanteloPage.input(middle(n, T.Release));
+  }
+
+  // A reader that moves the focus itself (browse mode, a touch) moves the game's there: Enter
+  // then presses what it said. Only enabled controls can take it (focusable()).
+  layer.addEventListener('focusin', function (e) {
+    var n = e.target.vanteloNode;
+    if (moving || !n || !acts(n) || !VanteloPage.running()) return;
+    if (focus >= 0 && nodes[focus] && nodes[focus].id === n.id) return;
+    VanteloPage.input(middle(n, T.Focus));
+  });
+  // An element kept focusable while it had the focus is set right once it has lost it.
+  layer.addEventListener('focusout', function (e) {
+    var el = e.target;
+    setTimeout(function () { if (el.vanteloNode) focusable(el, el.vanteloNode); }, 0);
+  });
+
+  window.addEventListener('keydown', function (e) {
+    if (/^(Alt|AltGraph|Shift|Control|Meta|OS)$/.test(e.key)) return;
+    altDigit = e.altKey && /^(Digit|Numpad)[0-9]$/.test(e.code);
+  }, true);
+  window.addEventListener('pointerdown', function () { altDigit = false; }, true);
+
+  var ROLES = {};
+  ROLES[R.Window] = 'application';
+  ROLES[R.Button] = 'button';
+  ROLES[R.Option] = 'radio';
+  ROLES[R.Dialog] = 'dialog';
+  ROLES[R.Menu] = 'menu';
+  ROLES[R.MenuItem] = 'menuitem';
+
+  // Each part of a box's name an element of its own, never shown: read once, as its name, and
+  // not again as text inside it.
+  function part(box, name) {
+    var p = document.createElement('span');
+    p.hidden = true;
+    p.id = 'a11y-box' + box + '-' + name;
+    return p;
   }
 
   function make(n) {
-    var el;
-    if (n.role === R.Button) {
-      el = document.createElement('button');
-      el.type = 'button';
-    } else {
-      el = document.createElement('div');
+    var el = document.createElement('div');
+    if (ROLES[n.role]) el.setAttribute('role', ROLES[n.role]);
+    if (n.role === R.Window) {
+      el.tabIndex = -1;
+      if (help) el.setAttribute('aria-describedby', help.id);
     }
-    // Focused by the program's focus only: Tab is the game's.
-    if (n.role === R.Button || n.role === R.Option || n.role === R.MenuItem) el.tabIndex = -1;
-    if (n.role === R.Window) el.setAttribute('role', 'application');
-    else if (n.role === R.Option) el.setAttribute('role', 'radio');
-    else if (n.role === R.Dialog) {
-      el.setAttribute('role', 'alertdialog');
+    if (n.role === R.Dialog) {
+      // A box made anew each time, so that a reader takes the next one for a new box.
       el.setAttribute('aria-modal', 'true');
-      var text = document.createElement('p');
-      text.className = 'sr';
-      text.id = 'a11y-text-' + n.id.replace(/\W/g, '');
-      el.appendChild(text);
-      el.setAttribute('aria-describedby', text.id);
-      el.vanteloText = text;
-    } else if (n.role === R.Menu) el.setAttribute('role', 'menu');
-    else if (n.role === R.MenuItem) el.setAttribute('role', 'menuitem');
-    if (n.role === R.Button || n.role === R.Option || n.role === R.MenuItem) el.addEventListener('click', press);
+      var k = ++boxes;
+      el.vanteloParts = {said: part(k, 'said'), title: part(k, 'title'), text: part(k, 'text')};
+      for (var p in el.vanteloParts) el.appendChild(el.vanteloParts[p]);
+    }
+    if (acts(n)) el.addEventListener('click', press);
     el.vanteloRole = n.role;
     return el;
   }
@@ -94,6 +154,30 @@ var VanteloA11y = (function () {
     else if (el.firstChild.data !== text) el.firstChild.data = text;
   }
 
+  // Sentences read as one: each ends as a sentence does.
+  function joined(sentences) {
+    return sentences.map(function (s) { return /[.!?]$/.test(s) ? s : s + '.'; }).join(' ');
+  }
+
+  // A box's name is what it says: the sentences that came with it, its title, its message.
+  function nameBox(el) {
+    var ids = [];
+    for (var p in el.vanteloParts) {
+      var part = el.vanteloParts[p];
+      if (part.firstChild && part.firstChild.data) ids.push(part.id);
+    }
+    attr(el, 'aria-labelledby', ids.join(' '));
+  }
+
+  // Only what the player can reach now takes the focus: an enabled control, of the open box or
+  // menu while there is one. The element that has the focus keeps it until the focus moves,
+  // as a browser would otherwise drop it to the page.
+  function focusable(el, n) {
+    var i = nodes.indexOf(n);
+    var reachable = acts(n) && n.enabled && (modal < 0 || i === modal || n.parent === modal);
+    attr(el, 'tabindex', reachable || el === document.activeElement ? '-1' : null);
+  }
+
   // A frame with nothing left inside is one thing its name tells, read as text; a label too.
   function update(el, n, box, hasChildren) {
     el.vanteloNode = n;
@@ -110,35 +194,36 @@ var VanteloA11y = (function () {
         el.appendChild(el.vanteloSaid);
       }
       setText(el.vanteloSaid, n.name);
+    } else if (n.role === R.Dialog) {
+      setText(el.vanteloParts.title, n.name);
+      setText(el.vanteloParts.text, n.text);
+      nameBox(el);
     } else {
       if (n.role === R.Frame) attr(el, 'role', 'group');
       attr(el, 'aria-label', n.name ? n.name : null);
     }
-    if (el.vanteloText) {
-      setText(el.vanteloText, n.text);
-      // A box without a title is named by its message.
-      attr(el, 'aria-labelledby', n.name ? null : el.vanteloText.id);
-    }
-    var acts = n.role === R.Button || n.role === R.Option || n.role === R.MenuItem;
-    if (acts) {
+    flag(el, 'aria-current', n.current);
+    if (acts(n)) {
       flag(el, 'aria-disabled', !n.enabled);
       flag(el, 'aria-keyshortcuts', !!n.accessKey, 'Alt+' + n.accessKey.toUpperCase());
       if (el.vanteloOff !== !n.enabled) el.classList.toggle('off', (el.vanteloOff = !n.enabled));
+      focusable(el, n);
     }
     if (n.role === R.Option) attr(el, 'aria-checked', n.selected ? 'true' : 'false');
     if (n.role === R.Button) flag(el, 'aria-pressed', n.selected);
   }
 
-  // The options of one container are a radio group, in an element of their own.
-  function groupOf(parentIndex) {
+  // The options of one container are a radio group, in an element of their own, named as the
+  // program names it.
+  function groupOf(parentIndex, name) {
     var id = 'group:' + parentIndex;
     var g = elements[id];
     if (!g) {
       g = elements[id] = document.createElement('div');
       g.setAttribute('role', 'radiogroup');
-      g.setAttribute('aria-label', 'Mode de jeu');
       g.vanteloGroup = true;
     }
+    attr(g, 'aria-label', name || null);
     return g;
   }
 
@@ -153,7 +238,7 @@ var VanteloA11y = (function () {
 
   var WHOLE = {x: 0, y: 0, w: WIDTH, h: HEIGHT};
   var children = [];  // by node: how many nodes it holds
-  var boxes = [];     // by node: the box its element's place is measured in (its parent's, or its group's)
+  var places = [];    // by node: the box its element's place is measured in (its parent's, or its group's)
 
   var placing = 0;  // the rebuild under way: each parent keeps the last element placed in it
 
@@ -173,7 +258,14 @@ var VanteloA11y = (function () {
     parentEl.insertBefore(el, before);
   }
 
-  // Every element in its place in the tree, made anew where the nodes' ids or roles changed.
+  // What a box says: a new one, or the same box still open.
+  function boxKey(n) {
+    return n.name + '\n' + n.text;
+  }
+
+  // Every element in its place in the tree, made anew where the nodes' ids or roles changed,
+  // and each box anew. A box or the menu goes inside the application, beside the window's
+  // controls: a reader in focus mode stays in it. Returns the box made, if any.
   function rebuild() {
     ++placing;
     children = nodes.map(function () { return 0; });
@@ -194,34 +286,38 @@ var VanteloA11y = (function () {
       if (elements[id].parentNode) elements[id].parentNode.removeChild(elements[id]);
       delete elements[id];
     }
-    boxes = [];
+    places = [];
+    var made = [], madeBox = null;
+    var app = nodes[0] && nodes[0].role === R.Window ? nodes[0] : null;
     nodes.forEach(function (n, i) {
       var el = elements[n.id];
-      if (!el || el.vanteloRole !== n.role) {
+      var anew = !el || el.vanteloRole !== n.role || (n.role === R.Dialog && el.vanteloKey !== boxKey(n)) ||
+                 (n.parent >= 0 && made[n.parent]);
+      if (anew) {
         if (el && el.parentNode) el.parentNode.removeChild(el);
         el = elements[n.id] = make(n);
+        if (n.role === R.Dialog) {
+          el.vanteloKey = boxKey(n);
+          madeBox = el;
+        }
       }
-      var parentEl = n.parent >= 0 ? elements[nodes[n.parent].id] : layer;
-      var box = n.parent >= 0 ? rectOf(nodes[n.parent]) : WHOLE;
+      made[i] = anew;
+      var over = n.parent < 0 && app && i > 0;
+      var parentEl = n.parent >= 0 ? elements[nodes[n.parent].id] : over ? elements[app.id] : layer;
+      var box = n.parent >= 0 ? rectOf(nodes[n.parent]) : over ? rectOf(app) : WHOLE;
       if (n.role === R.Option && n.parent >= 0) {
-        var g = groupOf(n.parent), gbox = groups[n.parent];
+        var g = groupOf(n.parent, n.group), gbox = groups[n.parent];
         place(g, gbox, box);
         if (g.vanteloPut !== placing) put(parentEl, g);
         g.vanteloPut = placing;
         parentEl = g;
         box = gbox;
       }
-      boxes[i] = box;
+      places[i] = box;
       update(el, n, box, children[i] > 0);
       put(parentEl, el);
     });
-  }
-
-  // While a box or the menu is open the window does not answer: only it is there to read.
-  function hideBehind() {
-    nodes.forEach(function (n, i) {
-      if (n.parent < 0) flag(elements[n.id], 'aria-hidden', modal >= 0 && i !== modal);
-    });
+    return madeBox;
   }
 
   // A description from the program (web_backend.cpp): how many nodes, the focus, the open
@@ -238,8 +334,7 @@ var VanteloA11y = (function () {
     VanteloRows.hold();
   }
 
-  function show() {
-    if (!pending) return;
+  function apply() {
     var d = pending;
     pending = null;
     var changed = [], reshaped = d.count !== nodes.length;
@@ -250,41 +345,102 @@ var VanteloA11y = (function () {
       if (!was || was.id !== n.id || was.role !== n.role || was.parent !== n.parent) reshaped = true;
       // What a node holds is placed within it: it moves with it.
       else if (was.x !== n.x || was.y !== n.y || was.w !== n.w || was.h !== n.h) reshaped = true;
+      else if (n.role === R.Dialog && boxKey(was) !== boxKey(n)) reshaped = true;
       nodes[i] = n;
       changed.push(i);
     }
     var modalWas = modal;
     focus = d.focus;
     modal = d.modal;
+    var madeBox = null;
     if (reshaped) {
-      rebuild();
+      madeBox = rebuild();
     } else {
-      changed.forEach(function (i) { update(elements[nodes[i].id], nodes[i], boxes[i], children[i] > 0); });
+      changed.forEach(function (i) { update(elements[nodes[i].id], nodes[i], places[i], children[i] > 0); });
     }
-    if (reshaped || modal !== modalWas) hideBehind();
-    refocus();
+    if (modal !== modalWas && !reshaped)
+      nodes.forEach(function (n) { if (acts(n)) focusable(elements[n.id], n); });
+    return madeBox;
+  }
+
+  // With each picture: the description, then what was said, then the focus. A box made now
+  // says the sentences that came with it first, in its name; the others go to the live region
+  // before the focus moves (SAID_FIRST_MS), so that the reader has them first.
+  function show() {
+    var had = layer.contains(document.activeElement);
+    var box = pending ? apply() : null;
+    // The control that had the focus is gone (an option hidden as a game starts): the
+    // application holds it until the focus may move, and a reader stays in focus mode.
+    var app = application();
+    if (had && !layer.contains(document.activeElement) && app && (!resting || !focusTarget())) focusOn(app);
+    if (box && news.length) {
+      setText(box.vanteloParts.said, joined(news));
+      nameBox(box);
+      news = [];
+    }
+    var target = resting ? focusTarget() : null;
+    if (news.length && target && altDigit && target !== document.activeElement) {
+      setText(told, joined(news));
+      news = [];
+      tell(target);
+    }
+    if (!news.length) {
+      if (target) focusOn(target);
+      return;
+    }
+    news.forEach(function (text) {
+      var p = document.createElement('p');
+      p.textContent = text;
+      said.appendChild(p);
+    });
+    news = [];
+    while (said.childNodes.length > SAID_KEPT) said.removeChild(said.firstChild);
+    // A focus lost meanwhile (its control gone) is put back at once: on the page itself a
+    // reader would leave focus mode.
+    if (target && layer.contains(document.activeElement)) setTimeout(refocus, SAID_FIRST_MS);
+    else if (target) focusOn(target);
   }
   VanteloRows.alsoShow(show);
+
+  // The sentences in `told` as the description of `el`, until the focus moves on.
+  function tell(el) {
+    untell();
+    el.vanteloDescribed = el.getAttribute('aria-describedby');
+    el.setAttribute('aria-describedby', told.id);
+    toldOn = el;
+  }
+
+  function untell() {
+    if (!toldOn) return;
+    if (toldOn.vanteloDescribed) toldOn.setAttribute('aria-describedby', toldOn.vanteloDescribed);
+    else toldOn.removeAttribute('aria-describedby');
+    toldOn = null;
+  }
 
   // The focus moves before the picture's rows are written, where it can: the page is still
   // laid out from the last frame then, and the move costs no layout of the new rows inside the
   // program's task (20 ms on a CPU slowed 6 x, at a roll's start), nor a frame of its own.
   function focusAhead() {
     var i = pending ? pending.focus : -1;
-    if (i < 0 || i >= pending.count || !nodes[i]) return;
+    if (i < 0 || !resting || news.length || pending.modal >= 0 || i >= pending.count || !nodes[i]) return;
     var n = pending.nodes[i] || nodes[i];
-    if (n.id !== nodes[i].id || n.role !== nodes[i].role) return;  // its element is still to be made
+    if (n.id !== nodes[i].id || n.role !== nodes[i].role || !n.enabled) return;  // its element is still to be made
     focusOn(elements[n.id]);
   }
   VanteloRows.alsoShow(focusAhead, true);
 
-  // The live region reads each new sentence once; a box's text is read as it takes the focus.
+  // The live region reads each new sentence once; a box's text is read as its name.
   function say(text, kind) {
     if (kind !== S.Event) return;
-    var p = document.createElement('p');
-    p.textContent = text;
-    said.appendChild(p);
-    while (said.childNodes.length > SAID_KEPT) said.removeChild(said.firstChild);
+    news.push(text);
+    VanteloRows.hold();
+  }
+
+  // When the program waits for the player, and when it goes on without: the focus moves only
+  // while it waits, once, to where the game's focus rests, not through each control a roll or
+  // the computer's turn passes on the way.
+  function rest(now) {
+    resting = now;
   }
 
   // When the program has ended, the page's own box is all there is.
@@ -292,12 +448,44 @@ var VanteloA11y = (function () {
     layer.hidden = true;
   }
 
+  function application() {
+    var el = nodes[0] && nodes[0].role === R.Window ? elements[nodes[0].id] : null;
+    return el && el.parentNode ? el : null;
+  }
+
+  function focusTarget() {
+    var n = focus >= 0 ? nodes[focus] : null;
+    var el = n && elements[n.id];
+    return el && n.enabled && el.parentNode ? el : null;
+  }
+
   function refocus() {
-    if (focus >= 0 && nodes[focus]) focusOn(elements[nodes[focus].id]);
+    if (resting) focusOn(focusTarget());
   }
 
   function focusOn(el) {
-    if (el && el.parentNode && document.activeElement !== el && VanteloPage.running()) el.focus({preventScroll: true});
+    if (!el || !el.parentNode || document.activeElement === el || !VanteloPage.running()) return;
+    var app = application();
+    if (!entered && app && el !== app) {
+      entered = true;
+      focusOn(app);
+      setTimeout(function () {
+        // Read once: the application that holds the focus later is named alone.
+        app.removeAttribute('aria-describedby');
+        refocus();
+      }, ENTER_MS);
+      return;
+    }
+    var from = document.activeElement;
+    if (toldOn && toldOn !== el) untell();
+    attr(el, 'tabindex', '-1');
+    moving = true;
+    try {
+      el.focus({preventScroll: true});
+    } finally {
+      moving = false;
+    }
+    if (from && from.vanteloNode) focusable(from, from.vanteloNode);
   }
 
   // The page shows itself whole: once the screen has its rows, its font and its size, so that
@@ -308,5 +496,5 @@ var VanteloA11y = (function () {
     refocus();
   });
 
-  return {describe: describe, say: say, end: end};
+  return {describe: describe, say: say, rest: rest, end: end, focusGame: refocus};
 })();

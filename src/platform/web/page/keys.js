@@ -12,7 +12,7 @@
     return VanteloProtocol.Key[name];
   }
 
-  var CHAR = key('Char'), TAB = key('Tab'), BACKTAB = key('BackTab'), F4 = key('F4');
+  var CHAR = key('Char'), TAB = key('Tab'), BACKTAB = key('BackTab'), F4 = key('F4'), ENTER = key('Enter');
   var NAMED = {
     Enter: key('Enter'), Escape: key('Escape'), Tab: TAB, Backspace: key('Backspace'), ArrowUp: key('Up'),
     ArrowDown: key('Down'), ArrowLeft: key('Left'), ArrowRight: key('Right'), Home: key('Home'),
@@ -59,6 +59,14 @@
     return null;
   }
 
+  // Space and Enter on a control of the page's own, outside the game's (the contrast switch,
+  // reached by a reader's browse mode), press that control, not the game's focus.
+  function forPageControl(e, k) {
+    var t = e.target;
+    var own = t && t.closest && !t.closest('#a11y') && /^(INPUT|BUTTON|SELECT|TEXTAREA)$/.test(t.tagName);
+    return !!own && !e.altKey && (k.key === ENTER || (k.key === CHAR && k.codePoint === 32));
+  }
+
   // A key pressed says there is a keyboard: the line about its keys shows (vantelo.css).
   function keyboard() {
     document.documentElement.classList.add('keyboard');
@@ -74,7 +82,7 @@
       return;
     }
     var k = keyOf(e);
-    if (!k) return;
+    if (!k || forPageControl(e, k)) return;
     e.preventDefault();
     VanteloPage.input({type: T.Key, key: k.key, codePoint: k.codePoint, alt: e.altKey, shift: e.shiftKey});
   });

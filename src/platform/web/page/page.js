@@ -112,10 +112,12 @@ var VanteloPage = (function () {
       return now - offsetMs;
     },
     sleep: function (ms, wake) {
+      VanteloA11y.rest(false);
       VanteloRows.flushBefore(ms);
       wait(ms, wake, false);
     },
     waitInput: function (ms, wake) {
+      VanteloA11y.rest(true);
       VanteloRows.flush();  // the player looks at what is there
       wait(ms, wake, true);
     },

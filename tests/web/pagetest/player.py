@@ -139,6 +139,7 @@ class Page:
                                     "requestAnimationFrame(() => setTimeout(done));")
 
     def over_text(self):
-        """The game-over box's text, or None while it is hidden."""
+        """The game-over box's text, or None while it is hidden, or not there yet (a test that
+        does not wait for the page's load may ask before the parser has reached it)."""
         return self.d.execute_script(
-            "const o = document.getElementById('over'); return o.hidden ? null : o.textContent;")
+            "const o = document.getElementById('over'); return !o || o.hidden ? null : o.textContent;")

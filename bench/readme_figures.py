@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Runs the benchmarks and writes what they print into README.md, in place: each block
+"""Runs the benchmarks and writes what they print into docs/benchmarks.md, in place: each block
 between a marker and its end is the output of the tool the marker names, with the
 arguments it gives, fenced as a code block.
 
@@ -157,7 +157,7 @@ def write(path, text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--readme", type=Path, default=ROOT / "README.md")
+    parser.add_argument("--readme", type=Path, default=ROOT / "docs" / "benchmarks.md")
     parser.add_argument("--no-build", dest="build", action="store_false", help="run the tools as they are built")
     parser.add_argument("--pictures", action="store_true", help="also docs/screenshot.svg and docs/web.png")
     parser.add_argument("--list", action="store_true", help="the blocks and their tools, nothing run")

@@ -86,7 +86,7 @@ class Rewrite(unittest.TestCase):
             rf.Runner(build=False)("no_such_bench", [])
 
     def test_the_readme_has_a_block_for_each_benchmark(self):
-        names = [b[0] for b in rf.blocks((rf.ROOT / "README.md").read_text(encoding="utf-8").splitlines())]
+        names = [b[0] for b in rf.blocks((rf.ROOT / "docs" / "benchmarks.md").read_text(encoding="utf-8").splitlines())]
         for name in ("bench_terminal", "bench_games", "bench_web", "bench_offline", "bench_phone",
                      "bench_floor"):
             self.assertIn(name, names)

@@ -41,6 +41,9 @@ class Loading(unittest.TestCase):
         cases = [(browser.PAGE_JS, "status", 500), ("vantelo.js", "status", 404), ("vantelo.wasm", "status", 404),
                  ("vantelo.js", "hang", None), ("vantelo.wasm", "hang", None), ("vantelo.css", "hang", None),
                  ("vantelo.css", "status", 404)]
+        # The page's own words (index.html's #texts) around the file's name; a stylesheet's
+        # status is not always known when it fails.
+        said = {"hang": "{} : pas de réponse du serveur", "status": "{} n’a pas pu être chargé"}
         for name, kind, arg in cases:
             server = faults.FaultyServer(browser.SITE)
             server.fault(name, kind, arg)
@@ -51,6 +54,8 @@ class Loading(unittest.TestCase):
                     text = browser.wait_until(page.over_text, 25)
                     self.assertIsNotNone(text, f"nothing said:\n{self.driver.execute_script(VISIBLE)}")
                     self.assertIn(name, text)
+                    self.assertIn(f"{name} : {arg}" if name.endswith(".wasm") and kind == "status"
+                                  else said[kind].format(name), text)
                     self.assertIn("Rejouer", text)
                     self.assertEqual(self.driver.execute_script("return document.getElementById('over').className"),
                                      "failure")

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The page's font: DejaVu Sans Mono cut down to what the screen and the page show
-(code page 850's glyphs and the page's own French lines), as WOFF2, with its licence; it
-must have the metrics of font.json, which the page sizes its cells by.
+(code page 850's glyphs and every character of the page's own words: the text and attributes
+of its HTML, the strings of its manifest), as WOFF2, with its licence; it must have the
+metrics of font.json, which the page sizes its cells by.
 
-    make_font.py OUT_DIR
+    make_font.py OUT_DIR [PAGE_FILE...]   (.html or .webmanifest)
 """
+import html.parser
 import json
 import shutil
 import sys
@@ -15,11 +17,53 @@ SOURCE = Path(METRICS["file"])
 LICENCE = Path("/usr/share/doc/fonts-dejavu-core/copyright")
 # Code page 850 as a text-mode screen shows it, control bytes included.
 CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
-PAGE_EXTRA = "«»’…–—"
+
+
+class _Words(html.parser.HTMLParser):
+    """The characters of a page's text and attribute values (comments are none of them)."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.chars = set()
+
+    def handle_starttag(self, tag, attrs):
+        for _, value in attrs:
+            self.chars.update(value or "")
+
+    def handle_data(self, data):
+        self.chars.update(data)
+
+
+def _strings(value):
+    if isinstance(value, str):
+        yield value
+    elif isinstance(value, dict):
+        for v in value.values():
+            yield from _strings(v)
+    elif isinstance(value, list):
+        for v in value:
+            yield from _strings(v)
+
+
+def page_chars(files):
+    """What the page's own files may show beyond ASCII, in a stable order."""
+    chars = set()
+    for name in files:
+        path = Path(name)
+        text = path.read_text(encoding="utf-8")
+        if path.suffix == ".html":
+            words = _Words()
+            words.feed(text)
+            words.close()
+            chars |= words.chars
+        else:
+            for s in _strings(json.loads(text)):
+                chars.update(s)
+    return "".join(sorted(c for c in chars if ord(c) > 127))
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
     try:
         from fontTools import subset
@@ -29,7 +73,7 @@ def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     text = bytes(range(32, 127)).decode("ascii") + bytes(range(128, 256)).decode("cp850")
-    text += CONTROL_GLYPHS + PAGE_EXTRA + "\u00a0"
+    text += CONTROL_GLYPHS + page_chars(sys.argv[2:]) + "\u00a0"
     options = subset.Options()
     options.flavor = "woff2"
     options.layout_features = []

@@ -25,7 +25,7 @@ function write(out, text) {
 }
 
 function glue(file) {
-  // page.js defines both before vantelo.js runs; the glue reads them as globals.
+  // page.js defines both before the glue runs; the glue reads them as globals.
   const shared = ['Module', 'VanteloPage'];
   return minify(fs.readFileSync(file, 'utf8'), {
     toplevel: true,

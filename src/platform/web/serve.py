@@ -4,7 +4,7 @@ insist on (application/wasm for the program). Used by scripts/web and by the tes
 
     serve.py FOLDER [PORT]     PORT 0: a free one; taken: another, and says which
 
-Only regular files inside FOLDER are served, with their .br or .gz beside them where the
+The server goes by the title of FOLDER's index.html. Only regular files inside FOLDER are served, with their .br or .gz beside them where the
 browser takes it (the build writes those), and an ETag from the content. A request's head
 is bounded in size and in time, and every error is a full HTTP/1.1 answer.
 """
@@ -12,6 +12,7 @@ import contextlib
 import errno
 import gzip
 import hashlib
+import html
 import http.client
 import http.server
 import io
@@ -24,6 +25,7 @@ import sys
 import threading
 import time
 import urllib.parse
+from pathlib import Path
 
 try:
     import brotli
@@ -52,9 +54,24 @@ HEAD_SECONDS = 10   # a request's head, from its first byte, however it trickles
 HEAD_BYTES = 32 * 1024  # a request line and headers; the page's are under 2 KiB
 MAX_CONNECTIONS = 64
 BACKLOG = 128
-# Beyond MAX_CONNECTIONS, before any handler: the same headers as every other answer.
-BUSY = ("HTTP/1.1 503 Service Unavailable\r\nServer: VANTELO\r\nRetry-After: 1\r\nContent-Length: 0\r\n"
-        "Connection: close\r\n" + "".join(f"{k}: {v}\r\n" for k, v in HEADERS.items()) + "\r\n").encode()
+
+
+def busy(name):
+    """Beyond MAX_CONNECTIONS, before any handler: the same headers as every other answer."""
+    return (f"HTTP/1.1 503 Service Unavailable\r\nServer: {name}\r\nRetry-After: 1\r\nContent-Length: 0\r\n"
+            "Connection: close\r\n" + "".join(f"{k}: {v}\r\n" for k, v in HEADERS.items()) + "\r\n").encode()
+
+
+def site_name(root):
+    """The title of the site's index.html, on one line of ASCII as a header wants it; else
+    the server's own name."""
+    try:
+        text = (Path(root) / "index.html").read_text(encoding="utf-8", errors="replace")
+    except OSError:
+        text = ""
+    m = re.search(r"<title>([^<]*)</title>", text, re.I)
+    name = " ".join(html.unescape(m.group(1)).split()) if m else ""
+    return name if name and name.isascii() and name.isprintable() else "serve.py"
 
 
 def accepted(header):
@@ -154,13 +171,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     disable_nagle_algorithm = True
     timeout = IDLE_SECONDS
     head_timeout = HEAD_SECONDS
-    root = "."  # set by make()
+    root = "."  # set by make(), and the name it goes by
+    name = "serve.py"
     # Copies found true, by (original, copy) digests: checked once, not at every request.
     checked = {}
     checked_lock = threading.Lock()
 
     def version_string(self):
-        return "VANTELO"
+        return self.name
 
     def log_message(self, *args):
         pass
@@ -321,6 +339,8 @@ class Server(http.server.HTTPServer):
     refused = None  # why the port asked for could not be had
 
     def __init__(self, address, handler, connections=MAX_CONNECTIONS):
+        self.name = handler.name
+        self.busy = busy(self.name)
         self.slots = threading.BoundedSemaphore(connections)
         self.open = set()
         self.open_lock = threading.Lock()
@@ -330,7 +350,7 @@ class Server(http.server.HTTPServer):
         if not self.slots.acquire(blocking=False):
             try:
                 request.settimeout(1)
-                request.sendall(BUSY)
+                request.sendall(self.busy)
             except OSError:
                 pass
             self.shutdown_request(request)
@@ -368,8 +388,8 @@ def make(folder, port=0, timeout=IDLE_SECONDS, connections=MAX_CONNECTIONS, head
     """A server for `folder` on 127.0.0.1: on `port`, or on a free one if that cannot be had
     (then `refused` says why). `timeout` bounds each silence, `head` a request's head."""
     root = os.path.realpath(folder)
-    handler = type("SiteHandler", (Handler,), {"root": root, "timeout": timeout, "head_timeout": head,
-                                               "checked": {}})
+    handler = type("SiteHandler", (Handler,), {"root": root, "name": site_name(root), "timeout": timeout,
+                                               "head_timeout": head, "checked": {}})
     try:
         return Server(("127.0.0.1", port), handler, connections)
     except OSError as e:
@@ -414,8 +434,8 @@ def main():
     if asked and port != asked:
         why = "is taken" if server.refused.errno == errno.EADDRINUSE else \
             f"cannot be had ({server.refused.strerror})"
-        print(f"VANTELO: port {asked} {why}, serving on port {port} instead", flush=True)
-    print(f"VANTELO: open http://127.0.0.1:{port}/ in a browser (Ctrl+C stops the server)", flush=True)
+        print(f"{server.name}: port {asked} {why}, serving on port {port} instead", flush=True)
+    print(f"{server.name}: open http://127.0.0.1:{port}/ in a browser (Ctrl+C stops the server)", flush=True)
     with server:
         try:
             server.serve_forever()

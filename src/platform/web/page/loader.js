@@ -1,7 +1,7 @@
 // The program's loading. The first of the page's scripts to run, before its stylesheet, so
 // that it sees every file of the page come or fail: a file that fails is named in the page,
 // and so is one that has not come when nothing has moved for a while; the page fetches
-// vantelo.wasm itself, to say so when it cannot. A line says the page loads until the screen shows.
+// the program's wasm itself, to say so when it cannot. A line says the page loads until the screen shows.
 // Whatever stops the program unseen, its loading included, is said in the page.
 'use strict';
 
@@ -16,6 +16,7 @@ var VanteloLoader = (function () {
   var said = false, started = false, shown = false;
   var wasm = null;          // the program's fetch: {controller, done}
   var watchdog = 0;
+  var WASM = VanteloProgram.wasm;
 
   function fileOf(url) {
     try {
@@ -60,13 +61,26 @@ var VanteloLoader = (function () {
     sw.controller.postMessage({vantelo: 'check'}, [channel.port2]);
   }
 
-  // The failure in the page's box; the page's own scripts may be what failed.
+  // The page's words for what went wrong (#texts), read once the page is: its body may not
+  // be there yet.
+  function told(name, fields) {
+    return function () {
+      var texts = document.getElementById('texts');
+      var text = texts && texts.dataset[name];
+      if (typeof text !== 'string') return Object.keys(fields).map(function (k) { return fields[k]; }).join(' ');
+      return text.replace(/\{(\w+)\}/g, function (all, key) { return key in fields ? fields[key] : all; });
+    };
+  }
+
+  // The failure in the page's box; the page's own scripts may be what failed. text is a
+  // string, or what told() gives.
   function say(text) {
     if (said) return;
     said = true;
     clearTimeout(watchdog);
     if (wasm && !wasm.done && wasm.controller) wasm.controller.abort();
     unlessDamaged(function () { whenParsed(function () {
+      if (typeof text === 'function') text = text();
       loadingLine(false);
       if (window.VanteloPage) {
         if (VanteloPage.running()) VanteloPage.failed(text);
@@ -103,7 +117,7 @@ var VanteloLoader = (function () {
       if (started && el.async) continue;
       return el;
     }
-    return wasm && !wasm.done ? 'vantelo.wasm' : null;
+    return wasm && !wasm.done ? WASM : null;
   }
 
   function moved() {
@@ -120,7 +134,7 @@ var VanteloLoader = (function () {
     }
     // A stylesheet that never comes would hold the page's picture, the message with it.
     if (typeof what !== 'string' && what.tagName === 'LINK') what.remove();
-    say((typeof what === 'string' ? what : fileOf(what.src || what.href)) + ' : pas de réponse du serveur');
+    say(told('unanswered', {file: typeof what === 'string' ? what : fileOf(what.src || what.href)}));
   }
 
   // load and error of a page's file do not bubble: caught on the way down.
@@ -135,7 +149,7 @@ var VanteloLoader = (function () {
     if (!el || !el.tagName || !watched(el)) return;
     settled.add(el);
     var url = el.src || el.href;
-    say(fileOf(url) + ' n’a pas pu être chargé' + statusOf(url));
+    say(told('unloaded', {file: fileOf(url), status: statusOf(url)}));
   }, true);
   // Any other file that comes (the font, the icons) is the network moving too.
   if (typeof PerformanceObserver === 'function') {
@@ -166,12 +180,12 @@ var VanteloLoader = (function () {
     }).observe(screen, {subtree: true, childList: true});
   });
 
-  // vantelo.wasm, its bytes read as they come, so that a slow download is no silence.
+  // The program's wasm, its bytes read as they come, so that a slow download is no silence.
   function fetchProgram() {
     var controller = typeof AbortController === 'function' ? new AbortController() : null;
     wasm = {controller: controller, done: false};
     moved();
-    return fetch('vantelo.wasm', {credentials: 'same-origin', signal: controller ? controller.signal : undefined})
+    return fetch(WASM, {credentials: 'same-origin', signal: controller ? controller.signal : undefined})
       .then(function (response) {
         if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
         moved();
@@ -215,7 +229,7 @@ var VanteloLoader = (function () {
             receive(result.instance);
           });
         }, function (err) {
-          if (!said) say('vantelo.wasm : ' + (err && err.message ? err.message : err));
+          if (!said) say(told('unread', {file: WASM, message: err && err.message ? err.message : String(err)}));
         });
       return {};
     },

@@ -132,11 +132,11 @@ var VanteloPage = (function () {
     describe: VanteloA11y.describe,
     say: VanteloA11y.say,
     ended: function () {
-      over('La partie est terminée.', false);
+      over(document.getElementById('texts').dataset.ended, false);
     },
     failed: function (message) {
       // Browsers that keep a file:// page from reading its neighbours stop it before it starts.
-      var hint = location.protocol === 'file:' ? ' (ouvrez la page par un serveur web : scripts/web)' : '';
+      var hint = location.protocol === 'file:' ? document.getElementById('texts').dataset.fileHint : '';
       over(document.getElementById('over').dataset.failure + message + hint, true);
     },
   };

@@ -10,7 +10,8 @@ from pagetest import access, board, browser, case
 
 ROLL = re.compile(r"Joueur (\d) : (\d) et (\d), total (\d+)")
 COMPUTER_MOVED = re.compile(r"L'ordinateur (ferme|ne peut plus jouer)")
-# Every sentence the live region is given, kept as it comes (the region keeps only the last few).
+# Every paragraph the live region is given (the sentences of one picture), kept as it comes (the
+# region keeps only the last few).
 HEAR = """
 window.__heard = [];
 const region = document.querySelector('[aria-live]');
@@ -76,7 +77,7 @@ class Blind(case.PageTest):
         seen, played_by_computer = 0, False
         chosen = 0  # player 1's choices this turn
         while time.monotonic() < deadline:
-            what, detail = self.next_roll(seen, stop=lambda heard: ordi and any(map(COMPUTER_MOVED.match, heard)))
+            what, detail = self.next_roll(seen, stop=lambda heard: ordi and any(map(COMPUTER_MOVED.search, heard)))
             if what == "stop":
                 return None, True
             if what == "box":
@@ -136,15 +137,16 @@ class Blind(case.PageTest):
         # live region does not say as well.
         self.assertRegex(winner or "", r"Le gagnant est le joueur \d !$")
         heard = self.heard()
-        self.assertIn("Nouvelle partie, 2 joueurs", heard)
-        self.assertTrue(any(s.startswith("Fin du tour du joueur 2") for s in heard) or
+        self.assertTrue(any("Nouvelle partie, 2 joueurs" in s for s in heard), heard)
+        self.assertTrue(any("Fin du tour du joueur 2" in s for s in heard) or
                         winner.startswith("Fin du tour du joueur 2") or winner.startswith("Tous les volets"),
                         (heard, winner))
         for sentence in re.findall(r"Fin du tour du joueur \d : \d+ points, score \d+", winner):
-            self.assertNotIn(sentence, heard)
-        # The box takes the focus on its OK; Enter closes it and the board is ready again.
-        focused = access.focused(self.driver)
-        self.assertEqual((focused.role, focused.name), ("button", "OK"))
+            self.assertFalse([s for s in heard if sentence in s], heard)
+        # The box takes the focus on its OK, once the sentences said before it have had their
+        # turn; Enter closes it and the board is ready again.
+        on_ok = lambda: (lambda f: f and (f.role, f.name) == ("button", "OK"))(access.focused(self.driver))
+        self.assertTrue(browser.wait_until(on_ok, 5), access.focused(self.driver))
         self.page.key("Enter")
         self.assertTrue(browser.wait_until(lambda: access.find(self.driver, "button", "Commencer"), 10))
 
@@ -174,7 +176,7 @@ class Blind(case.PageTest):
         self.start("VS ordi")
         winner, computer = self.play(True, time.monotonic() + 90)
         self.assertTrue(computer or winner, self.heard())
-        self.assertTrue(any(s.startswith("L'ordinateur") or s.startswith("Au tour de l'ordinateur")
+        self.assertTrue(any("L'ordinateur" in s or "Au tour de l'ordinateur" in s
                             for s in self.heard()), self.heard())
 
 

@@ -189,7 +189,7 @@ class Reader(unittest.TestCase):
         self.hear(WINNER, "the winner")
         heard = d.heard()
         with self.subTest("the turn told in order"):
-            end = ALL_CLOSED if ALL_CLOSED[0] in heard else COMPUTER_STOPS
+            end = ALL_CLOSED if any(ALL_CLOSED[0] in s for s in heard) else COMPUTER_STOPS
             self.said_in_order(COMPUTER_TURN + end + [WINNER], heard)
         with self.subTest("the focus stays on the board"):
             turn = heard[next((i for i, s in enumerate(heard) if "Au tour de l'ordinateur" in s), 0):]

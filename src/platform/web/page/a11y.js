@@ -18,9 +18,17 @@ var VanteloA11y = (function () {
   // description then (the page's line on the keys). The control's turn comes once Orca has
   // taken that in: a focus that follows too soon would be read alone.
   var ENTER_MS = 300;
+  // A description given to the control the focus is about to reach comes a frame or two before
+  // the focus: Chromium tells a change that comes with it after it, and Orca says it twice.
+  var TOLD_MS = 100;
   var entered = false;
 
   var layer = document.getElementById('a11y');
+  // Orca goes into focus mode, where the keys reach the game, for any control inside a
+  // toolbar, whatever focus it saw before: the application alone does so only when Orca sees
+  // its own focus, which it may miss as the page comes up. Above the application, the toolbar
+  // is not named with the controls.
+  layer.setAttribute('role', 'toolbar');
   var said = document.getElementById('said');
   // The page's own line on how to play by keys, if it has one: the application's description.
   var help = document.getElementById('a11y-help');
@@ -30,6 +38,7 @@ var VanteloA11y = (function () {
   var news = [];        // sentences said, not yet given to the reader
   var boxes = 0;        // boxes made, for their parts' ids
   var moving = false;   // the page's own focus() under way
+  var holding = 0;      // the focus waits (hold())
   // The last key was Alt with a digit: Orca takes that for a change of tab and ignores text
   // that comes after it, a live region's too, until another key. The sentences go with the
   // focus instead, as the description of the control it lands on.
@@ -369,10 +378,6 @@ var VanteloA11y = (function () {
   function show() {
     var had = layer.contains(document.activeElement);
     var box = pending ? apply() : null;
-    // The control that had the focus is gone (an option hidden as a game starts): the
-    // application holds it until the focus may move, and a reader stays in focus mode.
-    var app = application();
-    if (had && !layer.contains(document.activeElement) && app && (!resting || !focusTarget())) focusOn(app);
     if (box && news.length) {
       setText(box.vanteloParts.said, joined(news));
       nameBox(box);
@@ -383,31 +388,34 @@ var VanteloA11y = (function () {
       setText(told, joined(news));
       news = [];
       tell(target);
+      hold(TOLD_MS);
     }
-    if (!news.length) {
-      if (target) focusOn(target);
-      return;
-    }
-    news.forEach(function (text) {
+    if (news.length) {
+      // One paragraph for the picture's sentences: Orca may read two that come together in
+      // either order.
       var p = document.createElement('p');
-      p.textContent = text;
+      p.textContent = news.length > 1 ? joined(news) : news[0];
       said.appendChild(p);
-    });
-    news = [];
-    while (said.childNodes.length > SAID_KEPT) said.removeChild(said.firstChild);
-    // A focus lost meanwhile (its control gone) is put back at once: on the page itself a
-    // reader would leave focus mode.
-    if (target && layer.contains(document.activeElement)) setTimeout(refocus, SAID_FIRST_MS);
-    else if (target) focusOn(target);
+      news = [];
+      while (said.childNodes.length > SAID_KEPT) said.removeChild(said.firstChild);
+      hold(SAID_FIRST_MS);
+    }
+    if (target && !holding) focusOn(target);
+    // The control that had the focus is gone (an option hidden as a game starts): the
+    // application holds it until the focus may move; on the page itself a reader would leave
+    // focus mode.
+    else if (had && !layer.contains(document.activeElement)) focusOn(application());
   }
   VanteloRows.alsoShow(show);
 
   // The sentences in `told` as the description of `el`, until the focus moves on.
+  var toldAhead = false;  // told, the focus not there yet
   function tell(el) {
     untell();
     el.vanteloDescribed = el.getAttribute('aria-describedby');
     el.setAttribute('aria-describedby', told.id);
     toldOn = el;
+    toldAhead = true;
   }
 
   function untell() {
@@ -422,7 +430,7 @@ var VanteloA11y = (function () {
   // program's task (20 ms on a CPU slowed 6 x, at a roll's start), nor a frame of its own.
   function focusAhead() {
     var i = pending ? pending.focus : -1;
-    if (i < 0 || !resting || news.length || pending.modal >= 0 || i >= pending.count || !nodes[i]) return;
+    if (i < 0 || !resting || news.length || holding || pending.modal >= 0 || i >= pending.count || !nodes[i]) return;
     var n = pending.nodes[i] || nodes[i];
     if (n.id !== nodes[i].id || n.role !== nodes[i].role || !n.enabled) return;  // its element is still to be made
     focusOn(elements[n.id]);
@@ -460,7 +468,20 @@ var VanteloA11y = (function () {
   }
 
   function refocus() {
-    if (resting) focusOn(focusTarget());
+    if (resting && !holding) focusOn(focusTarget());
+  }
+
+  // The focus stays where it is for `ms` from now at least, then goes where the game's rests.
+  var holdEnd = 0;
+  function hold(ms) {
+    var end = Date.now() + ms;
+    if (holding && end <= holdEnd) return;
+    clearTimeout(holding);
+    holdEnd = end;
+    holding = setTimeout(function () {
+      holding = 0;
+      refocus();
+    }, ms);
   }
 
   function focusOn(el) {
@@ -469,15 +490,19 @@ var VanteloA11y = (function () {
     if (!entered && app && el !== app) {
       entered = true;
       focusOn(app);
-      setTimeout(function () {
-        // Read once: the application that holds the focus later is named alone.
-        app.removeAttribute('aria-describedby');
-        refocus();
-      }, ENTER_MS);
+      hold(ENTER_MS);
       return;
     }
+    // Read once: the application that holds the focus later is named alone.
+    if (app && el !== app) app.removeAttribute('aria-describedby');
     var from = document.activeElement;
-    if (toldOn && toldOn !== el) untell();
+    // Sentences the focus has not reached yet go with it where it lands, past the application
+    // that holds it meanwhile.
+    if (toldOn && toldOn !== el && !(toldAhead && el === app)) {
+      if (toldAhead) tell(el);
+      else untell();
+    }
+    if (el === toldOn) toldAhead = false;
     attr(el, 'tabindex', '-1');
     moving = true;
     try {

@@ -142,7 +142,11 @@ class Reader(case.PageTest):
         first = board.choice(int(total.group(3)), board.open_shutters(s))[0]  # the first roll always has one
         was = self.focused_name()
         p.alt(str(first))
-        self.assertTrue(browser.wait_until(lambda: self.focused_name() not in (None, was), 10))
+        # The application may hold the focus a moment first, when the shutter it was on closed.
+        landed = ("const e = document.activeElement;"
+                  "return e.getAttribute('role') === 'application' ? null : e.getAttribute('aria-label');")
+        self.assertTrue(browser.wait_until(
+            lambda: self.driver.execute_script(landed) not in (None, was), 10))
         self.assertIn(f"Volet {first} fermé", access.focused(self.driver).description)
         heard = [e[1] for e in self.events() if e[0] == "said"]
         self.assertFalse([h for h in heard if h.startswith(f"Volet {first}")], heard)

@@ -1,22 +1,27 @@
-"""In WebKit, the page once opened plays with its server gone and takes a new build at its
-next load: Safari's service worker and caches, as a phone keeps the game. Without DevTools
-the network cannot be cut, so the server goes away instead (test_offline does both in
-Chromium)."""
+"""In WebKit and in Firefox (VANTELO_ENGINE), the page once opened plays with its server gone
+and takes a new build at its next load: their service workers and caches, as a phone keeps the
+game, and a damaged copy mends itself. Without DevTools the network cannot be cut, so the
+server goes away instead (test_offline does both in Chromium)."""
+import os
 import unittest
 
-from pagetest import browser, damage, offline, webkit
+from pagetest import browser, damage, firefox, offline, webkit
 
 make_worker, TEMPLATE = offline.make_worker, offline.TEMPLATE
 NEXT_STYLE = "return getComputedStyle(document.documentElement).getPropertyValue('--vantelo-next').trim()"
+# The engine's start, end and page.
+ENGINES = {"webkit": (webkit.webkit, webkit.quit, webkit.Page),
+           "firefox": (firefox.firefox, firefox.quit, firefox.Page)}
+ENGINE = ENGINES.get(os.environ.get("VANTELO_ENGINE", ""))
 
 
-class OfflineInWebKit(offline.SiteCopyTest, damage.Mending):
-    start = staticmethod(webkit.webkit)
-    stop = staticmethod(webkit.quit)
+@unittest.skipIf(ENGINE is None, "VANTELO_ENGINE=webkit or firefox: Chromium's own is test_offline")
+class ServerGone(offline.SiteCopyTest, damage.Mending):
+    start, stop, Page = (staticmethod(f) for f in ENGINE) if ENGINE else (None, None, None)
 
     def test_plays_without_its_server_and_takes_a_new_build(self):
         server = browser.Server(self.site)
-        page = webkit.Page(self.driver, server.up())
+        page = self.Page(self.driver, server.up())
         try:
             page.open()
             first = self.kept()
@@ -45,12 +50,11 @@ class OfflineInWebKit(offline.SiteCopyTest, damage.Mending):
             if server.server:
                 server.server.server_close()
 
-
     def test_a_damaged_copy_mends_itself(self):
         # A kept file gone bad: with the server there the next load plays, the file fetched
         # again; with it gone the page says the copy is damaged, and plays once it is back.
         server = browser.Server(self.site)
-        page = webkit.Page(self.driver, server.up())
+        page = self.Page(self.driver, server.up())
         try:
             page.open()
             self.kept()

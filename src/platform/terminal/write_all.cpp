@@ -9,21 +9,6 @@
 
 namespace platform::terminal {
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
-        if (w >= 0) {
-            bytes.remove_prefix(std::size_t(w));
-            continue;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
-    }
-    return true;
-}
-
 namespace {
 
 int64_t monotonicMs() {
@@ -32,16 +17,8 @@ int64_t monotonicMs() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-}  // namespace
-
-bool writeAllWithin(int fd, std::string_view bytes, int timeoutMs) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0) return false;
-    // A blocking write would wait in the kernel for as long as the reader sleeps.
-    const bool blocking = (flags & O_NONBLOCK) == 0;
-    if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    const int64_t end = monotonicMs() + timeoutMs;
-    bool ok = true;
+// Writes until done, an error, or (endMs >= 0) the deadline on a full output.
+bool writeUntil(int fd, std::string_view bytes, int64_t endMs) {
     while (!bytes.empty()) {
         const ssize_t w = ::write(fd, bytes.data(), bytes.size());
         if (w >= 0) {
@@ -49,17 +26,30 @@ bool writeAllWithin(int fd, std::string_view bytes, int timeoutMs) {
             continue;
         }
         if (errno == EINTR) continue;
-        const int64_t left = end - monotonicMs();
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
-            ok = false;
-            break;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        int wait = -1;
+        if (endMs >= 0) {
+            const int64_t left = endMs - monotonicMs();
+            if (left <= 0) return false;
+            wait = int(left);
         }
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, int(left)) < 0 && errno != EINTR) {
-            ok = false;
-            break;
-        }
+        if (::poll(&p, 1, wait) < 0 && errno != EINTR) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool writeAll(int fd, std::string_view bytes) { return writeUntil(fd, bytes, -1); }
+
+bool writeAllWithin(int fd, std::string_view bytes, int timeoutMs) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+    // A blocking write would wait in the kernel for as long as the reader sleeps.
+    const bool blocking = (flags & O_NONBLOCK) == 0;
+    if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const bool ok = writeUntil(fd, bytes, monotonicMs() + timeoutMs);
     if (blocking) ::fcntl(fd, F_SETFL, flags);
     return ok;
 }

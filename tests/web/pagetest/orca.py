@@ -13,6 +13,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from .browser import wait_until
+
 XVFB = "/usr/bin/Xvfb"
 DBUS_DAEMON = "/usr/bin/dbus-daemon"
 DBUS_SEND = "/usr/bin/dbus-send"
@@ -90,15 +92,6 @@ def _kill(pids):
             os.waitpid(pid, 0)
         except ChildProcessError:
             pass
-
-
-def wait_until(predicate, timeout, step=0.05):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
 
 
 # A line of Orca's debug log that it spoke: the text, then the voice it used. Its echo of the

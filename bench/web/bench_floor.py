@@ -126,9 +126,9 @@ var VanteloFloor = (function () {
 """
 
 
-def bare_site(folder):
+def bare_site(folder, site=SITE):
     """The site's page with rows.js and fit.js alone, and REPLAY."""
-    html = (SITE / "index.html").read_text()
+    html = (site / "index.html").read_text()
     html = re.sub(r"<script[^>]*></script>\n?", "", html)
     html = re.sub(r'<link rel="(preload|manifest)"[^>]*>\n?', "", html)
     html = html.replace('<p id="loading">', '<p id="loading" hidden>')  # loader.js hides it
@@ -140,7 +140,7 @@ def bare_site(folder):
     for name in ("rows.js", "fit.js"):
         shutil.copy(PAGE / name, folder / name)
     for name in ("vantelo.css", "dejavu-sans-mono.woff2"):
-        shutil.copy(SITE / name, folder / name)
+        shutil.copy(site / name, folder / name)
 
 
 def pictures(writes, gap_ms=5.0):

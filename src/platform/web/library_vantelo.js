@@ -10,10 +10,13 @@ mergeInto(LibraryManager.library, {
     return performance.now();
   },
   vt_sleep__deps: ['$Asyncify'],
-  vt_sleep: function (ms) {
+  vt_sleep: function (ms, showInMs, afterMs) {
     return Asyncify.handleSleep(function (wakeUp) {
-      VanteloPage.sleep(ms, wakeUp);
+      VanteloPage.sleep(ms, wakeUp, showInMs, afterMs);
     });
+  },
+  vt_show: function (ms) {
+    VanteloPage.show(ms);
   },
   vt_wait__deps: ['$Asyncify'],
   vt_wait: function (ms) {

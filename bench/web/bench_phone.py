@@ -115,7 +115,8 @@ def late_changes(rolls):
             due = tick_start_ns(wait_end_tick(absolute_tick(int(start["read"] // 1) * 1_000_000), bound)) / 1e6
             nxt = frames[k][0]
             # Two dice that kept their faces change nothing: the next change is the next frame's.
-            if nxt["shown"] is None or (k + 1 < n and nxt["shown"] > frames[k + 1][0]["perf"]):
+            after = frames[k + 1][0] if k + 1 < n else None
+            if nxt["shown"] is None or (after and nxt["shown"] > after["perf"] + after["ahead"] - after["clock"]):
                 continue
             # The page's clock for the due moment, from the pair read at the next click.
             shown_late = nxt["shown"] - (due + nxt["perf"] - nxt["clock"])

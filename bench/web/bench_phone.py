@@ -66,7 +66,7 @@ def wait_end_tick(start_tick, bound):
 
 # Each click of the speaker with the program's clock and the page's, the program's first
 # reading of its clock after each click (a pause starts with it), and the first change of
-# the screen at or after each click's time (the new faces). The page's own objects stay untouched but for
+# the screen after each click (the new faces). The page's own objects stay untouched but for
 # these two wrappers.
 SPY = """
 window.__clicks = [];
@@ -86,11 +86,9 @@ VanteloPage.tone = function (hz, ms, inMs) {
   window.__clicks.push(last);
   return tone.apply(this, arguments);
 };
-// A click the program made ahead of its pause's end is for a picture still to come.
 new MutationObserver(() => {
-  const c = window.__clicks, clock = nowMs();
-  for (let i = c.length - 1; i >= 0 && c[i].shown === null; --i)
-    if (c[i].ahead <= clock + 1) c[i].shown = performance.now();
+  const c = window.__clicks;
+  for (let i = c.length - 1; i >= 0 && c[i].shown === null; --i) c[i].shown = performance.now();
 }).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});
 """
 

@@ -10,13 +10,10 @@ mergeInto(LibraryManager.library, {
     return performance.now();
   },
   vt_sleep__deps: ['$Asyncify'],
-  vt_sleep: function (ms, showInMs, afterMs) {
+  vt_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
-      VanteloPage.sleep(ms, wakeUp, showInMs, afterMs);
+      VanteloPage.sleep(ms, wakeUp);
     });
-  },
-  vt_show: function (ms) {
-    VanteloPage.show(ms);
   },
   vt_wait__deps: ['$Asyncify'],
   vt_wait: function (ms) {

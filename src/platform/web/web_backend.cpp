@@ -14,12 +14,9 @@
 extern "C" {
 double vt_now_ms();
 double vt_monotonic_ms();
-// Both give the thread back to the page and say what ended the wait (PageWake). vt_sleep
-// shows the picture waiting in showInMs, before a pause of afterMs (negative: at once, as
-// before a pause of ms; showInMs >= ms: at the next wait).
-int vt_sleep(double ms, double showInMs, double afterMs);
-void vt_show(double ms);  // the picture, as if before a pause of ms
-int vt_wait(double ms);   // until input comes, or ms (negative: no limit)
+// Both give the thread back to the page and say what ended the wait (PageWake).
+int vt_sleep(double ms);
+int vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(platform::PageEvent* event);
 void vt_row(int y, const char* utf8, const uint8_t* attrs);
 void vt_tone(double hz, double ms, double inMs);  // inMs > 0: right after the tone before
@@ -128,65 +125,30 @@ WebBackend::WebBackend() {
 
 int64_t WebBackend::pageNowNs() { return int64_t(std::floor(vt_now_ms())) * 1'000'000; }
 
-// A wall clock set back meanwhile drops the program's time ahead: no tone's wait is that long,
-// nor a pause run ahead.
+// A wall clock set back meanwhile drops the program's time ahead: no tone's wait is that long.
 int64_t WebBackend::nowNs() {
     const int64_t page = pageNowNs();
-    const int64_t base = aheadNs_ > page && msUntil(page, aheadNs_) <= kRunAheadMs ? aheadNs_ : page;
-    return owedNs_ > base && msUntil(base, owedNs_) < kPageGlanceMs ? owedNs_ : base;
+    return owedNs_ > page && msUntil(page, owedNs_) < kPageGlanceMs ? owedNs_ : page;
 }
 
-// Each face of a roll would wake the program once, for a pause with nothing to do but show
-// the face before it. Instead, the picture shown, the program goes on at once as if the
-// pause were over: its next picture waits in the page, to be shown at the pause's end by the
-// page's own timer, and its tones go on the audio clock; it sleeps at its next pause, from
-// there. Anything else it does (a sentence, a wait for input) waits for the pause's end.
 void WebBackend::sleepUntilNs(int64_t t) {
     const int64_t from = pageNowNs();
-    const double ms = msUntil(from, t);
-    if (!runningAhead_ && aheadNs_ <= from && ms >= kPageGlanceMs && ms <= kRunAheadMs) {
-        describeBefore(ms);
-        vt_show(ms);
-        aheadNs_ = t;
-        runningAhead_ = true;
-        return;
-    }
-    double showIn = -1, after = ms;
-    if (runningAhead_) {
-        t = std::max(t, aheadNs_);
-        showIn = std::max(0.0, msUntil(from, aheadNs_));
-        after = msUntil(aheadNs_, t);
-        runningAhead_ = false;
-    }
-    describeBefore(after);
+    describeBefore(msUntil(from, t));
     // Also timed on the monotonic clock: a wall clock set back meanwhile must not stretch the sleep.
     const double until = vt_monotonic_ms() + msUntil(from, t);
     for (int64_t now = from; nowNs() < t; now = pageNowNs()) {
         const double left = until - vt_monotonic_ms();
         if (left <= 0) return;
-        broken(vt_sleep(std::min(left, msUntil(now, t)), std::exchange(showIn, -1), after));
-    }
-}
-
-void WebBackend::settle() {
-    if (!runningAhead_) return;
-    runningAhead_ = false;
-    const int64_t from = pageNowNs();
-    const double until = vt_monotonic_ms() + msUntil(from, aheadNs_);
-    for (int64_t now = from; now < aheadNs_; now = pageNowNs()) {
-        const double left = until - vt_monotonic_ms();
-        if (left <= 0) return;
-        const double ms = std::min(left, msUntil(now, aheadNs_));
-        broken(vt_sleep(ms, ms, -1));
+        broken(vt_sleep(std::min(left, msUntil(now, t))));
     }
 }
 
 // The second die's tone waits for the end of the first, a few milliseconds with nothing to
 // see (the page paints the two dice as one picture): a wake-up of its own at each face of a
 // roll. Instead the tone is put on the audio clock right after the first, and the program
-// goes on as if it had waited, up to a glance ahead of its own clock.
+// goes on as if it had waited, up to a glance ahead of the page's clock.
 void WebBackend::awaitTone(int64_t t) {
-    if (msUntil(nowNs(), t) >= kPageGlanceMs) return sleepUntilNs(t);
+    if (msUntil(pageNowNs(), t) >= kPageGlanceMs) return sleepUntilNs(t);
     owedNs_ = std::max(nowNs(), t);
 }
 
@@ -212,7 +174,6 @@ void WebBackend::present(const Screen& screen) {
 }
 
 std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
-    settle();
     for (;;) {
         PageEvent raw{};
         while (vt_poll(&raw))
@@ -280,9 +241,6 @@ void WebBackend::describeBefore(double ms) {
     describe(std::exchange(build_, nullptr)());
 }
 
-void WebBackend::announce(const Text& sentence, Spoken kind) {
-    settle();
-    vt_say(toUtf8(sentence).c_str(), int(kind));
-}
+void WebBackend::announce(const Text& sentence, Spoken kind) { vt_say(toUtf8(sentence).c_str(), int(kind)); }
 
 }  // namespace platform

@@ -52,13 +52,6 @@ private:
     void describeBefore(double ms);
     // The program's time, when the page's clock has not reached it yet (awaitTone).
     int64_t owedNs_ = INT64_MIN;
-    // The end of a pause the program did not sleep (sleepUntilNs), and whether the picture
-    // it made since still waits to be shown then.
-    static constexpr double kRunAheadMs = 1000;
-    int64_t aheadNs_ = INT64_MIN;
-    bool runningAhead_ = false;
-    // Sleeps to the end of the pause run ahead, the picture since held for the next one.
-    void settle();
     int64_t pageNowNs();
 };
 

@@ -11,7 +11,7 @@ var VanteloPage = (function () {
   var BEEP_HZ = VanteloProtocol.keyBuffer.beepHz, BEEP_MS = VanteloProtocol.keyBuffer.beepMs;
   var queue = [];
   var beepEnd = -Infinity;
-  var pending = null;  // the program's wait: {wake, timer, input: ends on input, show: its picture's timer}
+  var pending = null;  // the program's wait: {wake, timer, input: ends on input}
   var running = true;
   var breaking = false;  // the program is to end, from whichever wait it is in
   // The local time's offset, looked up once a minute: the zone's changes of time come on a
@@ -24,7 +24,6 @@ var VanteloPage = (function () {
     if (!pending) return;
     var wake = pending.wake;
     clearTimeout(pending.timer);
-    clearTimeout(pending.show);
     pending = null;
     try {
       wake(breaking ? VanteloProtocol.Wake.Break : VanteloProtocol.Wake.Ready);
@@ -39,7 +38,7 @@ var VanteloPage = (function () {
     var timer = 0;
     if (breaking) timer = setTimeout(wakeNow, 0);
     else if (!input || ms >= 0) timer = setTimeout(wakeNow, Math.max(0, Math.ceil(ms)));
-    pending = {wake: wake, timer: timer, input: input, show: 0};
+    pending = {wake: wake, timer: timer, input: input};
   }
 
   function over(text, failure) {
@@ -47,7 +46,6 @@ var VanteloPage = (function () {
     VanteloA11y.end();
     running = false;
     if (pending) clearTimeout(pending.timer);
-    if (pending) clearTimeout(pending.show);
     pending = null;
     VanteloOver.show(text, failure);
   }
@@ -91,18 +89,10 @@ var VanteloPage = (function () {
       }
       return now - offsetMs;
     },
-    // The picture the program made ahead of its pause's end is shown then (showInMs), as
-    // before a pause of afterMs; or it waits for the next wait (showInMs >= ms).
-    sleep: function (ms, wake, showInMs, afterMs) {
-      if (!(showInMs >= 0)) VanteloRows.flushBefore(ms);
+    sleep: function (ms, wake) {
+      VanteloRows.flushBefore(ms);
       wait(ms, wake, false);
-      if (showInMs >= 0 && showInMs < ms) {
-        pending.show = setTimeout(function () {
-          if (afterMs < 0 || afterMs >= VanteloProtocol.glanceMs) VanteloRows.flush();
-        }, Math.max(0, Math.ceil(showInMs)));
-      }
     },
-    show: VanteloRows.flushBefore,
     waitInput: function (ms, wake) {
       VanteloRows.flush();  // the player looks at what is there
       wait(ms, wake, true);

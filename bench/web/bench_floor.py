@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""What the game's pictures cost the browser alone. The rows the program hands to the page,
-idle at CPU 1x and over rolls at 6x, are recorded with their times, then shown again at the
-same times by the page's own rows.js, in the page with no program, no reader layer and no
-sound; then drawn instead on a canvas over the screen (a fillRect for each run of one
-attribute and a fillText for each glyph), as a page that drew its screen would; and then, at
-the same times again, a single cell changed instead. Those are the least a program could take
-to show these pictures: with these rows, with a canvas, and with any, beside the game's own
-share of the main thread over the same stretch.
+"""What the game's pictures cost the browser alone. The rows of the program's screen as the page
+shows them, idle at CPU 1x and over rolls at 6x, are recorded with their times, then shown
+again at the same times by the page's own rows.js, in the page with no program, no reader
+layer and no sound; then drawn instead on a canvas over the screen (a fillRect for each run of
+one attribute and a fillText for each glyph), as a page that drew its screen would; and then,
+at the same times again, a single cell changed instead. Those are the least a program could
+take to show these pictures: with these rows, with a canvas, and with any, beside the game's
+own share of the main thread over the same stretch.
 
     scripts/web --run bench/web/bench_floor.py [--rolls N] [--idle SECONDS]
 
@@ -27,17 +27,34 @@ from pagetest import browser, player
 SITE = browser.SITE
 PAGE = browser.WEB / "page"
 
-# Every row the program hands to the page, with its time from the stretch's start.
+# Every row of the screen the page changes, as shown, with its time from the stretch's start:
+# the program may hand a picture over before its time, for the page to show then.
 RECORD = """
 window.__writes = [];
 window.__t0 = performance.now();
 if (!window.__recording) {
   window.__recording = true;
-  const row = VanteloPage.row;
-  VanteloPage.row = function (y, text, attrs) {
-    window.__writes.push([performance.now() - window.__t0, y, text, Array.from(attrs)]);
-    return row.apply(this, arguments);
-  };
+  const screen = document.getElementById('screen');
+  const rows = Array.from(screen.children).filter(e => e.classList.contains('row'));
+  new MutationObserver(records => {
+    const t = performance.now() - window.__t0, changed = new Set();
+    for (const r of records) {
+      let n = r.target;
+      while (n && n.parentNode !== screen) n = n.parentNode;
+      if (n && rows.includes(n)) changed.add(n);
+    }
+    for (const row of changed) {
+      let text = '';
+      const attrs = [];
+      for (const span of row.children) {
+        const m = /f(\\d+) b(\\d+)/.exec(span.className), s = span.textContent;
+        text += s;
+        for (let i = 0; i < s.length; ++i) attrs.push(m ? +m[1] | +m[2] << 4 : 7);
+      }
+      window.__writes.push([t, rows.indexOf(row), text, attrs]);
+    }
+  }).observe(screen, {subtree: true, childList: true, characterData: true, attributes: true,
+                      attributeFilter: ['class']});
 }
 """
 
@@ -126,9 +143,9 @@ var VanteloFloor = (function () {
 """
 
 
-def bare_site(folder):
+def bare_site(folder, site=SITE):
     """The site's page with rows.js and fit.js alone, and REPLAY."""
-    html = (SITE / "index.html").read_text()
+    html = (site / "index.html").read_text()
     html = re.sub(r"<script[^>]*></script>\n?", "", html)
     html = re.sub(r'<link rel="(preload|manifest)"[^>]*>\n?', "", html)
     html = html.replace('<p id="loading">', '<p id="loading" hidden>')  # loader.js hides it
@@ -140,7 +157,7 @@ def bare_site(folder):
     for name in ("rows.js", "fit.js"):
         shutil.copy(PAGE / name, folder / name)
     for name in ("vantelo.css", "dejavu-sans-mono.woff2"):
-        shutil.copy(SITE / name, folder / name)
+        shutil.copy(site / name, folder / name)
 
 
 def pictures(writes, gap_ms=5.0):

@@ -3,19 +3,23 @@
 slow 4G (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up, cache off, service worker
 bypassed) for the first complete picture at 1x and 4x CPU and the bytes each file took on
 the wire; a CPU slowed 6x for the die changes that came late and the main thread's share
-while rolling; at 1x, that share rolling and idle.
+while rolling, and against its own pictures shown again by the page with no program
+(bench_floor's replay), in turns; at 1x, that share rolling and idle.
 
-    bench/web/bench_phone.py [--loads N] [--rolls N] [--idle SECONDS] [--against SITE]
+    bench/web/bench_phone.py [--loads N] [--rolls N] [--turns N] [--idle SECONDS] [--against SITE]
 
 Build first: scripts/web --build (the site in build/web/site, or VANTELO_SITE)."""
 import argparse
 import contextlib
+import shutil
 import statistics
 import struct
 import sys
+import tempfile
 import time
 from pathlib import Path
 
+from bench_floor import RECORD, bare_site, pictures, replayed, shown_rows
 from bench_web import Meter, play_roll, roll_ends, throttled, two_players_by_finger
 from machine import machine_line
 from pagetest import board, browser, player
@@ -109,7 +113,8 @@ def late_changes(rolls):
             due = tick_start_ns(wait_end_tick(absolute_tick(int(start["read"] // 1) * 1_000_000), bound)) / 1e6
             nxt = frames[k][0]
             # Two dice that kept their faces change nothing: the next change is the next frame's.
-            if nxt["shown"] is None or (k + 1 < n and nxt["shown"] > frames[k + 1][0]["perf"]):
+            after = frames[k + 1][0] if k + 1 < n else None
+            if nxt["shown"] is None or (after and nxt["shown"] > after["perf"] + after["ahead"] - after["clock"]):
                 continue
             # The page's clock for the due moment, from the pair read at the next click.
             shown_late = nxt["shown"] - (due + nxt["perf"] - nxt["clock"])
@@ -151,8 +156,10 @@ def first_pictures(driver, page, base, loads, cpu):
     return times, wire
 
 
-def roll(driver, page, base, rolls, cpu, idle):
-    """Plays `rolls` rolls at this CPU rate; returns the rolling Meter, each roll's clicks and the idle Meter."""
+def roll(driver, base, rolls, cpu, idle, record=False):
+    """Plays `rolls` rolls at this CPU rate; returns the rolling Meter, each roll's clicks, the idle
+    Meter and (`record`) the screen as the rolls start and their pictures, as bench_floor has them."""
+    page = player.Page(driver, base)
     setup(page, 1)
     page.open()
     page.cdp("Performance.enable", timeDomain="timeTicks")
@@ -164,6 +171,9 @@ def roll(driver, page, base, rolls, cpu, idle):
     two_players_by_finger(page)
     driver.execute_script(SPY)
     past = roll_ends(driver)
+    screen = shown_rows(page) if record else None
+    if record:
+        driver.execute_script(RECORD)
     ends = []
     with throttled(page, cpu), Meter(page, driver.service.process.pid) as rolling:
         for i in range(rolls):
@@ -171,7 +181,8 @@ def roll(driver, page, base, rolls, cpu, idle):
             play_roll(page, past, i, 60, "bench_phone")
     clicks = driver.execute_script("return window.__clicks")
     ends.append(len(clicks))
-    return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], idle_meter
+    shown = pictures(driver.execute_script("return window.__writes")) if record else None
+    return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], idle_meter, (screen, shown)
 
 
 def merged(meters):
@@ -183,16 +194,22 @@ def merged(meters):
     return total
 
 
-def measure(driver, page, base, args, out):
-    """Adds one round of every measurement of the site at `base` to `out`."""
+def measure(driver, page, base, bare, args, out):
+    """Adds one round of every measurement of the site at `base` to `out`; `bare` serves its
+    page without its program, for its pictures' floor."""
     for cpu in (1, 4):
         times, wire = first_pictures(driver, page, base, args.loads, cpu)
         out.setdefault(("load", cpu), []).extend(times)
         out["wire"] = wire
-    rolling, rolls, _ = roll(driver, page, base, args.rolls, 6, 0)
-    out.setdefault("rolls6", []).extend(rolls)
-    out.setdefault("rolling6", []).append(rolling)
-    rolling, _, idle = roll(driver, page, base, 3, 1, args.idle)
+    # The game and then its pictures alone over as long, turn after turn: the machine's load
+    # moves both alike, and their ratio far less than either.
+    for _ in range(args.turns):
+        rolling, rolls, _, (screen, shown) = roll(driver, base, args.rolls, 6, 0, record=True)
+        floor = replayed(driver, player.Page(driver, bare), screen, shown, rolling.wall, 6)
+        out.setdefault("rolls6", []).extend(rolls)
+        out.setdefault("rolling6", []).append(rolling)
+        out.setdefault("floor6", []).append(floor)
+    rolling, _, idle, _ = roll(driver, base, 3, 1, args.idle)
     out.setdefault("rolling1", []).append(rolling)
     out.setdefault("idle1", []).append(idle)
 
@@ -213,8 +230,15 @@ def report(name, out, args, rounds):
     late, changes, worst, which = late_changes(out["rolls6"])
     at = ", ".join(f"{n} at frame {k}" for k, n in sorted(which.items()))
     print(f"CPU 6x: {late} of {changes} die changes more than one tick ({TICK_MS:.1f} ms) late over "
-          f"{args.rolls * rounds} rolls{f' ({at})' if at else ''}, worst {worst:.0f} ms after its tick (target none)")
-    print(merged(out["rolling6"]).report(f"at 6x, while the dice roll ({args.rolls * rounds} rolls)", 8))
+          f"{len(out['rolls6'])} rolls{f' ({at})' if at else ''}, worst {worst:.0f} ms after its tick (target none)")
+    turns = len(out["rolling6"])
+    ratios = [g.tasks / f.tasks for g, f in zip(out["rolling6"], out["floor6"])]
+    game, floor = merged(out["rolling6"]), merged(out["floor6"])
+    print(game.report(f"at 6x, while the dice roll ({args.rolls * turns} rolls)", 8))
+    print(f"CPU at 6x against its pictures alone (bench_floor's replay, as long after each turn of "
+          f"{args.rolls} rolls): the game {100 * game.tasks / game.wall:.2f} %, its pictures "
+          f"{100 * floor.tasks / floor.wall:.2f} %; the game over its pictures {game.tasks / floor.tasks:.2f} "
+          f"(turns {', '.join(f'{r:.2f}' for r in ratios)}; target under 1.5)")
     print(merged(out["rolling1"]).report(f"at 1x, while the dice roll ({3 * rounds} rolls)", 2))
     print(merged(out["idle1"]).report("at 1x, idle with the clock ticking", 0.3))
 
@@ -222,7 +246,9 @@ def report(name, out, args, rounds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--loads", type=int, default=7)
-    parser.add_argument("--rolls", type=int, default=10)
+    parser.add_argument("--rolls", type=int, default=5, help="rolls at 6x in each turn")
+    parser.add_argument("--turns", type=int, default=3,
+                        help="turns of the game at 6x, each followed by its pictures alone")
     parser.add_argument("--idle", type=float, default=10)
     parser.add_argument("--against", type=Path, metavar="SITE",
                         help="another build's site, measured in turns with this one (the machine's load "
@@ -234,16 +260,22 @@ def main():
             sys.exit(f"bench_phone: no browser build in {site}: scripts/web --build")
     rounds = 2 if args.against else 1
     if args.against:  # each round does half the work
-        args.loads, args.rolls, args.idle = max(1, args.loads // 2 + 1), max(1, args.rolls // 2), args.idle / 2
+        args.loads, args.turns, args.idle = max(1, args.loads // 2 + 1), max(1, (args.turns + 1) // 2), args.idle / 2
     with contextlib.ExitStack() as stack:
         bases = [stack.enter_context(browser.serve(site)) for _, site in sites]
+        bares = []
+        for _, site in sites:
+            folder = Path(tempfile.mkdtemp(prefix="vantelo-floor-"))
+            stack.callback(shutil.rmtree, folder, True)
+            bare_site(folder, site)
+            bares.append(stack.enter_context(browser.serve(folder)))
         driver = browser.chromium(1280, 800)
         stack.callback(browser.quit, driver)
         page = player.Page(driver, bases[0])
         results = [{} for _ in sites]
         for _ in range(rounds):
-            for base, out in zip(bases, results):
-                measure(driver, page, base, args, out)
+            for base, bare, out in zip(bases, bares, results):
+                measure(driver, page, base, bare, args, out)
         print(machine_line())
         for (name, site), out in zip(sites, results):
             report(f"{name}: {site}", out, args, rounds)

@@ -65,6 +65,15 @@ class _Options(Options):
 
 def webkit(width=1280, height=800):
     """MiniBrowser with a viewport of width x height CSS pixels and a new empty profile."""
+    # Now and then, among many browsers starting at once, WebKitWebDriver's session never
+    # comes: a second start, on an X server of its own, is a fresh try of the same thing.
+    try:
+        return _webkit(width, height)
+    except TimeoutError:
+        return _webkit(width, height)
+
+
+def _webkit(width, height):
     previous = signal.signal(signal.SIGALRM, _timed_out)
     signal.alarm(START_SECONDS)
     home, x, service = tempfile.mkdtemp(prefix="vantelo-webkit-"), None, None

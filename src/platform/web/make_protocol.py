@@ -51,8 +51,8 @@ def fields(text, name):
 
 
 def constant(text, name):
-    """The number of `static constexpr ... name = N;`, digit separators and all."""
-    m = re.search(r"static\s+constexpr\s+[\w:]+\s+" + name + r"\s*=\s*([0-9'.]+)\s*;", text)
+    """The number of `[static] constexpr ... name = N;`, digit separators and all."""
+    m = re.search(r"\bconstexpr\s+[\w:]+\s+" + name + r"\s*=\s*([0-9'.]+)\s*;", text)
     if not m:
         sys.exit(f"make_protocol.py: no constant {name}")
     return float(m.group(1).replace("'", ""))
@@ -60,13 +60,7 @@ def constant(text, name):
 
 def screen_size(text):
     """kScreenWidth and kScreenHeight of screen.h."""
-    size = {}
-    for key, name in (("width", "kScreenWidth"), ("height", "kScreenHeight")):
-        m = re.search(r"constexpr\s+int\s+" + name + r"\s*=\s*(\d+)\s*;", text)
-        if not m:
-            sys.exit(f"make_protocol.py: no constant {name}")
-        size[key] = int(m.group(1))
-    return size
+    return {"width": int(constant(text, "kScreenWidth")), "height": int(constant(text, "kScreenHeight"))}
 
 
 def font(text):

@@ -122,11 +122,8 @@ std::vector<Rect> Application::pressTargets() const {
     if (menuOpen_) return {Rect{0, 0, kScreenWidth, kScreenHeight}};
     std::vector<Rect> cells;
     if (form_->ControlBox) cells.push_back(controlBoxRect(*form_));
-    for (const auto& c : form_->controls()) {
-        bool shown = c->focusable();
-        for (const Control* in = c.get(); in && shown; in = in->container) shown = in->Visible;
-        if (shown) cells.push_back(c->screenRect());
-    }
+    for (const auto& c : form_->controls())
+        if (c->focusable() && c->shown()) cells.push_back(c->screenRect());
     return cells;
 }
 

@@ -15,6 +15,12 @@ bool Control::canTakeFocus() const {
     return true;
 }
 
+bool Control::shown() const {
+    for (const Control* c = this; c; c = c->container)
+        if (!c->Visible) return false;
+    return true;
+}
+
 void Control::SetFocus() {
     if (!canTakeFocus()) fail("SetFocus: " + name + " cannot take the focus");
     form->setFocus(this);

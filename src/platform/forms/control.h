@@ -53,6 +53,7 @@ public:
     void SetFocus();
 
     bool canTakeFocus() const;  // visible and enabled, with its containers
+    bool shown() const;         // visible, with its containers
     bool focusable() const { return kind == Kind::CommandButton || kind == Kind::OptionButton; }
     // The access key marked by "&" in the caption (lowercase), or 0.
     uint8_t accessKey() const;

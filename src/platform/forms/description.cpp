@@ -12,12 +12,6 @@ namespace {
 
 using Role = Description::Role;
 
-bool shown(const Control& c) {
-    for (const Control* p = &c; p; p = p->container)
-        if (!p->Visible) return false;
-    return true;
-}
-
 bool enabled(const Control& c) {
     for (const Control* p = &c; p; p = p->container)
         if (!p->Enabled) return false;
@@ -52,7 +46,7 @@ void describeForm(Description& d, Form& f, bool focusHere) {
         {Role::Window, f.name, f.Caption, {}, 0, enabled(f), false, false, false, {}, f.screenRect(), -1});
     for (auto& up : f.controls()) {
         const Control& c = *up;
-        if (c.kind == Kind::Timer || !shown(c)) continue;
+        if (c.kind == Kind::Timer || !c.shown()) continue;
         std::optional<Text> name;
         if (f.accessibleName) name = f.accessibleName(c);
         if (name && name->empty()) continue;

@@ -168,16 +168,10 @@ Control* Form::cancelButton() const {
 
 Control* Form::helpButton() const { return help && help->canTakeFocus() ? help : nullptr; }
 
-static bool shown(const Control& c) {
-    for (const Control* p = &c; p; p = p->container)
-        if (!p->Visible) return false;
-    return true;
-}
-
 Control* Form::hit(int x, int y) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         Control& c = **it;
-        if (c.kind == Kind::Timer || !shown(c)) continue;
+        if (c.kind == Kind::Timer || !c.shown()) continue;
         if (!c.screenRect().contains(x, y)) continue;
         // A control shows only inside its container's inside.
         bool clipped = false;

@@ -77,7 +77,9 @@ var VanteloPage = (function () {
       var place = event.type === T.Key || (left && event.type === T.Press && onTarget(event));
       var keep = queue.length < KB.room &&
           (place ? places < KB.capacity : left && event.type === T.Release ? pressKept : queue.length < KB.capacity);
-      if (left) pressKept = event.type === T.Press && keep;
+      // A release goes with its press, kept or dropped; a reader's focus between them is neither.
+      if (left && event.type === T.Press) pressKept = keep;
+      if (left && event.type === T.Release) pressKept = false;
       if (keep) {
         queue.push({event: event, place: place});
         if (place) ++places;

@@ -3,15 +3,37 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 #include "pty_session.h"
 #include "vantelo_board.h"
 
 namespace e2e {
+
+// A folder of its own under /tmp ("/tmp/PREFIX-XXXXXX"), removed with all it holds; an empty
+// path where it could not be made.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix) {
+        std::string t = "/tmp/" + prefix + "-XXXXXX";
+        if (::mkdtemp(t.data())) path_ = t;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 inline Launch game(int cols = 80, int rows = 25) { return Launch::of(VANTELO_BIN, cols, rows); }
 

@@ -463,19 +463,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, VanteloEndsDuringRoll,
 // tmux on a private socket in a private directory, so that no server of the user's is touched.
 class Tmux {
 public:
-    Tmux() {
-        char dir[] = "/tmp/vantelo-tmux-XXXXXX";
-        if (::mkdtemp(dir)) dir_ = dir;
-    }
     ~Tmux() {
-        if (dir_.empty()) return;
-        run("kill-server 2>/dev/null");
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+        if (!dir().empty()) run("kill-server 2>/dev/null");
     }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return dir_.path(); }
     // A tmux command's output. Its server's environment is its panes': silent, as in every test.
     std::string run(const std::string& args) const {
-        const std::string cmd = "env -u TMUX VANTELO_SPEECH=0 TMUX_TMPDIR='" + dir_ +
+        const std::string cmd = "env -u TMUX VANTELO_SPEECH=0 TMUX_TMPDIR='" + dir() +
                                 "' LANG=C.UTF-8 tmux -u -L vantelo -f /dev/null " + args;
         std::string out;
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
@@ -487,7 +481,7 @@ public:
     }
 
 private:
-    std::string dir_;
+    TempFolder dir_{"vantelo-tmux"};
 };
 
 std::string fileText(const std::string& path) {
@@ -523,23 +517,17 @@ TEST(VanteloTmux, WindowShowsInAPaneAndEscapeEndsWithZero) {
 // game's last picture stays, and what the shell writes next must come under it.
 class GnuScreen {
 public:
-    GnuScreen() {
-        char dir[] = "/tmp/vantelo-screen-XXXXXX";
-        if (::mkdtemp(dir)) dir_ = dir;
-    }
     ~GnuScreen() {
-        if (dir_.empty()) return;
-        run("-X quit 2>/dev/null");
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+        if (!dir().empty()) run("-X quit 2>/dev/null");
     }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return dir_.path(); }
     void run(const std::string& args) const {
-        std::system(("env -u STY SCREENDIR='" + dir_ + "/sockets' LANG=C.UTF-8 screen -c /dev/null -S vantelo " + args)
+        std::system(("env -u STY SCREENDIR='" + dir() + "/sockets' LANG=C.UTF-8 screen -c /dev/null -S vantelo " + args)
                         .c_str());
     }
     // The window's rows as screen copies them.
     std::vector<std::string> rows() const {
-        const std::string copy = dir_ + "/copy";
+        const std::string copy = dir() + "/copy";
         std::remove(copy.c_str());
         run("-X hardcopy '" + copy + "'");
         std::vector<std::string> lines;
@@ -549,7 +537,7 @@ public:
     }
 
 private:
-    std::string dir_;
+    TempFolder dir_{"vantelo-screen"};
 };
 
 TEST(VanteloGnuScreen, TheShellWritesUnderTheLastPicture) {

@@ -102,10 +102,8 @@ Launch speaking(const std::string& wanted, const std::string& address) {
 class StandInReader {
 public:
     StandInReader() {
-        char folder[] = "/tmp/vantelo-reader-XXXXXX";
-        if (!::mkdtemp(folder)) return;
-        folder_ = folder;
-        const std::string program = folder_ + "/orca";
+        if (folder_.path().empty()) return;
+        const std::string program = folder_.path() + "/orca";
         std::filesystem::copy_file("/bin/sleep", program);
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         char* argv[] = {const_cast<char*>("orca"), const_cast<char*>("300"), nullptr};
@@ -117,12 +115,11 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
     bool running() const { return pid_ > 0; }
 
 private:
-    std::string folder_;
+    TempFolder folder_{"vantelo-reader"};
     pid_t pid_ = -1;
 };
 

@@ -189,18 +189,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, VanteloFrozenTerminal,
 class AlsaConfig {
 public:
     explicit AlsaConfig(const std::string& text) {
-        char dir[] = "/tmp/vantelo-alsa-XXXXXX";
-        if (!::mkdtemp(dir)) return;
-        dir_ = dir;
-        std::ofstream(path()) << text;
+        if (!dir_.path().empty()) std::ofstream(path()) << text;
     }
-    ~AlsaConfig() {
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    std::string path() const { return dir_ + "/asound.conf"; }
+    std::string path() const { return dir_.path() + "/asound.conf"; }
 
 private:
-    std::string dir_;
+    TempFolder dir_{"vantelo-alsa"};
 };
 
 // Where the speaker is heard, and the bells a refused pair rings.
@@ -264,28 +258,24 @@ TEST(VanteloBell, KeysDroppedDuringARollRingItOverSsh) {
 class Latin1Locale {
 public:
     Latin1Locale() {
-        char dir[] = "/tmp/vantelo-locale-XXXXXX";
-        if (!::mkdtemp(dir)) return;
-        dir_ = dir;
+        if (dir().empty()) return;
         if (std::system("command -v localedef >/dev/null 2>&1") != 0) {
             why_ = "localedef is not installed";
             return;
         }
-        const std::string made = dir_ + "/" + name();
+        const std::string made = dir() + "/" + name();
         std::system(("localedef -c -i fr_FR -f ISO-8859-1 '" + made + "' >/dev/null 2>&1").c_str());
         struct stat st {};
         if (::stat((made + "/LC_CTYPE").c_str(), &st) != 0)
             why_ = "localedef could not make fr_FR.ISO-8859-1 (no locale sources in /usr/share/i18n?)";
     }
-    ~Latin1Locale() {
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
     static std::string name() { return "fr_FR.ISO-8859-1"; }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return dir_.path(); }
     const std::string& whyNot() const { return why_; }
 
 private:
-    std::string dir_, why_;
+    TempFolder dir_{"vantelo-locale"};
+    std::string why_;
 };
 
 TEST(VanteloLatin1, AccentsFromTheLocaleLinesFromTheLineDrawingSet) {

@@ -91,6 +91,18 @@ def wait_for(predicate, timeout=10.0):
     return value
 
 
+def status_of_root(port, timeout):
+    """GET / asked again and again until it is answered 200 or `timeout` seconds pass: the
+    last status."""
+    status, end = None, time.monotonic() + timeout
+    while status != 200 and time.monotonic() < end:
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+        conn.request("GET", "/")
+        status = conn.getresponse().status
+        conn.close()
+    return status
+
+
 class Files(Served):
     def test_headers_of_every_answer(self):
         for path in ("/", "/app.js", "/nothing.js", "/%00"):
@@ -251,13 +263,7 @@ class Connections(Served):
                 for s in held:
                     s.close()
             # Their threads end and the slots come back.
-            status, end = None, time.monotonic() + 5
-            while status != 200 and time.monotonic() < end:
-                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-                conn.request("GET", "/")
-                status = conn.getresponse().status
-                conn.close()
-            self.assertEqual(status, 200)
+            self.assertEqual(status_of_root(port, 5), 200)
 
     def test_a_trickled_head_holds_no_slot_past_its_deadline(self):
         # Both slots held by heads that come a byte at a time, each byte well within the idle
@@ -287,13 +293,7 @@ class Connections(Served):
             for t in held:
                 t.start()
             self.assertTrue(wait_for(lambda: len(server.open) == 2), "the trickles hold both slots")
-            status, end = None, time.monotonic() + 10
-            while status != 200 and time.monotonic() < end:
-                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-                conn.request("GET", "/")
-                status = conn.getresponse().status
-                conn.close()
-            self.assertEqual(status, 200)
+            self.assertEqual(status_of_root(port, 10), 200)
         finally:
             stop.set()
             for t in held:

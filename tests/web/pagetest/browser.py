@@ -37,10 +37,12 @@ _serve = build_tool("serve")
 serve = _serve.serving
 
 
-def chromium(width=1280, height=800):
-    """Debian's Chromium, headless, with a new empty profile; nothing is downloaded."""
+def chromium(width=1280, height=800, load="normal"):
+    """Debian's Chromium, headless, with a new empty profile; nothing is downloaded. load is
+    WebDriver's page load strategy: "none" for a driver that waits for no load event."""
     profile = tempfile.mkdtemp(prefix="vantelo-chromium-")
     options = Options()
+    options.page_load_strategy = load
     options.binary_location = CHROMIUM
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",

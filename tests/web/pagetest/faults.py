@@ -16,18 +16,7 @@ HANG_S = 60
 def chromium(width=1280, height=800):
     """browser.chromium() whose driver waits for no page's load event: the server holds some
     back on purpose, and a test reads the page meanwhile (it waits for what it reads)."""
-    plain = browser.Options
-
-    class Unwaited(plain):
-        def __init__(self):
-            super().__init__()
-            self.page_load_strategy = "none"
-
-    browser.Options = Unwaited
-    try:
-        return browser.chromium(width, height)
-    finally:
-        browser.Options = plain
+    return browser.chromium(width, height, load="none")
 
 
 class _Handler(_serve.Handler):

@@ -11,10 +11,10 @@ import signal
 import subprocess
 import tempfile
 import threading
-import unittest
 from pathlib import Path
 
 from pagetest import player
+from pagetest.player import needs_chromium
 
 FIREFOX = "/usr/lib/firefox-esr/firefox-esr"
 BRIDGE = Path(__file__).resolve().with_name("firefox_bridge.mjs")
@@ -32,10 +32,6 @@ PREFS = {
 def _dies_with_parent():
     # SIGTERM, not SIGKILL: the bridge closes Firefox on its way out.
     ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-
-
-def needs_chromium(what):
-    raise unittest.SkipTest(f"needs Chromium's DevTools protocol: {what}")
 
 
 class _Switch:

@@ -1,6 +1,7 @@
 """The page played as a player does: real keys and mouse through the DevTools protocol's
 input, and waiting on what the screen shows."""
 import time
+import unittest
 
 from pagetest import board, browser, screen
 
@@ -10,6 +11,11 @@ KEYS = {  # key, code, Windows virtual key
     "Left": ("ArrowLeft", "ArrowLeft", 37), "Right": ("ArrowRight", "ArrowRight", 39),
     "F4": ("F4", "F4", 115), "F1": ("F1", "F1", 112), "Space": (" ", "Space", 32),
 }
+
+
+def needs_chromium(what):
+    """Skips a test, in another engine, at what only Chromium's DevTools protocol does."""
+    raise unittest.SkipTest(f"needs Chromium's DevTools protocol: {what}")
 
 
 def _steady(s):

@@ -21,6 +21,7 @@ from selenium.webdriver.webkitgtk.options import Options
 from selenium.webdriver.webkitgtk.service import Service
 
 from pagetest import board, browser, player
+from pagetest.player import needs_chromium
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 WEBKITDRIVER = "/usr/bin/WebKitWebDriver"
@@ -139,10 +140,6 @@ def webdriver_key(name):
 
 
 BUTTONS = {"left": MouseButton.LEFT, "middle": MouseButton.MIDDLE, "right": MouseButton.RIGHT}
-
-
-def needs_chromium(what):
-    raise unittest.SkipTest(f"needs Chromium's DevTools protocol: {what}")
 
 
 class Page(player.Page):

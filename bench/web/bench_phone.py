@@ -82,9 +82,20 @@ VanteloPage.nowMs = function () {
 VanteloPage.tone = function (hz, ms, inMs) {
   const clock = nowMs();
   last = {hz: hz, perf: performance.now(), clock: clock, ahead: clock + Math.max(0, inMs || 0), read: null,
-          shown: null};
+          shown: null, rows: 0, open: true};
   window.__clicks.push(last);
   return tone.apply(this, arguments);
+};
+// The rows the program hands over after a click and before it next gives the thread back:
+// none for both of a frame's clicks, and its dice kept their faces.
+const row = VanteloPage.row, sleep = VanteloPage.sleep;
+VanteloPage.row = function () {
+  if (last && last.open) ++last.rows;
+  return row.apply(this, arguments);
+};
+VanteloPage.sleep = function () {
+  if (last) last.open = false;
+  return sleep.apply(this, arguments);
 };
 new MutationObserver(() => {
   const c = window.__clicks;
@@ -112,9 +123,11 @@ def late_changes(rolls):
                 continue
             due = tick_start_ns(wait_end_tick(absolute_tick(int(start["read"] // 1) * 1_000_000), bound)) / 1e6
             nxt = frames[k][0]
-            # Two dice that kept their faces change nothing: the next change is the next frame's.
+            # Two dice that kept their faces change nothing: the next change is the next frame's,
+            # or after the last frame the roll's end.
             after = frames[k + 1][0] if k + 1 < n else None
-            if nxt["shown"] is None or (after and nxt["shown"] > after["perf"] + after["ahead"] - after["clock"]):
+            if nxt["shown"] is None or not frames[k][0]["rows"] + frames[k][1]["rows"] or (
+                    after and nxt["shown"] > after["perf"] + after["ahead"] - after["clock"]):
                 continue
             # The page's clock for the due moment, from the pair read at the next click.
             shown_late = nxt["shown"] - (due + nxt["perf"] - nxt["clock"])

@@ -192,9 +192,8 @@ DIE = re.compile(r"Dé ([12]) : (\d)")
 
 class RollTold(case.PageTest):
     def test_a_roll_is_told_once_its_faces_settle(self):
-        """A reader does not follow a roll's faces: fewer descriptions than the roll has
-        pictures (two a frame, one a die), and once it ends the dice's names are the faces
-        on the screen."""
+        """A reader does not follow a roll's faces: no description while they come, and once
+        the roll ends the dice's names are the faces on the screen."""
         p = self.open()
         self.page.cdp("Runtime.evaluate", expression=COUNT)
         p.key("Enter")  # "Commencer": the first roll
@@ -203,9 +202,9 @@ class RollTold(case.PageTest):
         tones = told["tones"]
         frames = len(tones) // 2  # a tone a die
         self.assertGreaterEqual(frames, 10, told)
-        # From the first face to the last: once a frame at most, where it was twice.
+        # From the first face to the last, where it was once a frame.
         during = [t for t in told["descriptions"] if tones[0] <= t <= tones[-1]]
-        self.assertLessEqual(len(during), frames, told)
+        self.assertEqual(during, [], told)
 
         def faces():
             out = {}

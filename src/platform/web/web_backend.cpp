@@ -236,22 +236,14 @@ void WebBackend::describe(const Description& what) {
     modalSent_ = what.modal;
 }
 
-// A reader does not follow the faces of a roll: the page gets the description of a picture
-// it paints (the program gives the thread back for a glance, or the picture has waited that
-// long), once every kDescribeEveryMs at most while pictures come, and always before the
-// program waits for input or sleeps that long. It is built then, from the screen as it is.
-void WebBackend::describeWith(const std::function<Description()>& build) {
-    if (!build_) waitingSinceMs_ = vt_monotonic_ms();
-    build_ = build;
-}
+// A reader does not follow the faces of a roll, and each description the page gets changes
+// its reader layer: the page is given the description of the screen only when the program
+// is at rest, waiting for input or sleeping kRestMs or more (a computer's move, not a face).
+// It is built then, from the screen as it is.
+void WebBackend::describeWith(const std::function<Description()>& build) { build_ = build; }
 
 void WebBackend::describeBefore(double ms) {
-    if (!build_) return;
-    const double now = vt_monotonic_ms();
-    const bool atRest = ms < 0 || ms >= kDescribeEveryMs;
-    const bool painted = atRest || ms >= kPageGlanceMs || now - waitingSinceMs_ >= kPageGlanceMs;
-    if (!painted || !(atRest || now - describedMs_ >= kDescribeEveryMs)) return;
-    describedMs_ = now;
+    if (!build_ || (ms >= 0 && ms < kRestMs)) return;
     describe(std::exchange(build_, nullptr)());
 }
 

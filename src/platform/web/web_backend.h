@@ -44,11 +44,9 @@ private:
     // The description as the page last got it.
     std::vector<Description::Node> sent_;
     int focusSent_ = -1, modalSent_ = -1;
-    // A picture's description not given yet, since when, and when the last one was given
-    // (monotonic ms).
-    static constexpr double kDescribeEveryMs = 200;
+    // The description of the screen not given yet.
+    static constexpr double kRestMs = 500;
     std::function<Description()> build_;
-    double waitingSinceMs_ = 0, describedMs_ = -kDescribeEveryMs;
     // Before the program gives the thread back for `ms` (negative: until input).
     void describeBefore(double ms);
     // The program's time, when the page's clock has not reached it yet (awaitTone).

@@ -28,7 +28,9 @@ SITE = browser.SITE
 PAGE = browser.WEB / "page"
 
 # Every row of the screen the page changes, as shown, with its time from the stretch's start:
-# the program may hand a picture over before its time, for the page to show then.
+# the program may hand a picture over before its time, for the page to show then. The rows are
+# kept as the browser serializes them and read only once the stretch is over (WRITES), so that
+# the recording takes little of the time measured.
 RECORD = """
 window.__writes = [];
 window.__t0 = performance.now();
@@ -41,22 +43,33 @@ if (!window.__recording) {
     for (const r of records) {
       let n = r.target;
       while (n && n.parentNode !== screen) n = n.parentNode;
-      if (n && rows.includes(n)) changed.add(n);
+      if (n) changed.add(n);
     }
     for (const row of changed) {
-      let text = '';
-      const attrs = [];
-      for (const span of row.children) {
-        const m = /f(\\d+) b(\\d+)/.exec(span.className), s = span.textContent;
-        text += s;
-        for (let i = 0; i < s.length; ++i) attrs.push(m ? +m[1] | +m[2] << 4 : 7);
-      }
-      window.__writes.push([t, rows.indexOf(row), text, attrs]);
+      const y = rows.indexOf(row);
+      if (y >= 0) window.__writes.push([t, y, row.innerHTML]);
     }
   }).observe(screen, {subtree: true, childList: true, characterData: true, attributes: true,
                       attributeFilter: ['class']});
 }
 """
+
+# The rows recorded, each as [time, y, text, attributes].
+WRITES = """
+const row = document.createElement('div');
+return window.__writes.map(([t, y, html]) => {
+  row.innerHTML = html;
+  let text = '';
+  const attrs = [];
+  for (const span of row.children) {
+    const m = /f(\\d+) b(\\d+)/.exec(span.className), s = span.textContent;
+    text += s;
+    for (let i = 0; i < s.length; ++i) attrs.push(m ? +m[1] | +m[2] << 4 : 7);
+  }
+  return [t, y, text, attrs];
+});
+"""
+
 
 # The page without its program: the pictures given to rows.js, flushed as the page does when
 # the program gives the thread back.
@@ -185,7 +198,7 @@ def recorded(driver, page, stretch):
     driver.execute_script(RECORD)
     with Meter(page, driver.service.process.pid) as meter:
         stretch()
-    return screen, meter, pictures(driver.execute_script("return window.__writes"))
+    return screen, meter, pictures(driver.execute_script(WRITES))
 
 
 def replayed(driver, page, screen, shown, wall, cpu, one_cell=False, on_canvas=False):

@@ -19,7 +19,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from bench_floor import RECORD, bare_site, pictures, replayed, shown_rows
+from bench_floor import RECORD, WRITES, bare_site, pictures, replayed, shown_rows
 from bench_web import Meter, play_roll, roll_ends, throttled, two_players_by_finger
 from machine import machine_line
 from pagetest import board, browser, player
@@ -194,7 +194,7 @@ def roll(driver, base, rolls, cpu, idle, record=False):
             play_roll(page, past, i, 60, "bench_phone")
     clicks = driver.execute_script("return window.__clicks")
     ends.append(len(clicks))
-    shown = pictures(driver.execute_script("return window.__writes")) if record else None
+    shown = pictures(driver.execute_script(WRITES)) if record else None
     return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], idle_meter, (screen, shown)
 
 

@@ -41,7 +41,6 @@ public:
     std::optional<InputEvent> take();
 
     bool empty() const { return size_ == 0; }
-    std::size_t places() const { return places_; }
     uint64_t dropped() const { return dropped_; }  // of those that wanted a place
 
 private:

@@ -81,25 +81,11 @@ class Offline(offline.SiteCopyTest, damage.Mending):
         try:
             page.open()
             self.kept()
-            for name, how in damage.DAMAGES:
-                with self.subTest(file=name, damage=how, network="online"):
-                    damage.damage(self.driver, name, how)
-                    self.plays_whole(page, name)
-                with self.subTest(file=name, damage=how, network="online", worker="stopped"):
-                    # A worker that starts reads the copy back before it serves it.
-                    damage.damage(self.driver, name, how)
-                    self.driver.execute_cdp_cmd("ServiceWorker.enable", {})
-                    self.driver.execute_cdp_cmd("ServiceWorker.stopAllWorkers", {})
-                    self.plays_whole(page, name)
-                with self.subTest(file=name, damage=how, network="offline"):
-                    damage.damage(self.driver, name, how)
-                    server.down()
-                    self.network(online=False)
-                    self.driver.refresh()
-                    self.says_damaged()
-                    self.network(online=True)
-                    server.up()
-                    self.plays_whole(page, name)
+            def worker_stopped():
+                self.driver.execute_cdp_cmd("ServiceWorker.enable", {})
+                self.driver.execute_cdp_cmd("ServiceWorker.stopAllWorkers", {})
+            self.mends_each_damage(page, server, away=lambda: self.network(online=False),
+                                   back=lambda: self.network(online=True), worker_stopped=worker_stopped)
         finally:
             self.network(online=True)
             if server.server:

@@ -58,17 +58,7 @@ class ServerGone(offline.SiteCopyTest, damage.Mending):
         try:
             page.open()
             self.kept()
-            for name, how in damage.DAMAGES:
-                with self.subTest(file=name, damage=how, server="there"):
-                    damage.damage(self.driver, name, how)
-                    self.plays_whole(page, name)
-                with self.subTest(file=name, damage=how, server="gone"):
-                    damage.damage(self.driver, name, how)
-                    server.down()
-                    self.driver.refresh()
-                    self.says_damaged()
-                    server.up()
-                    self.plays_whole(page, name)
+            self.mends_each_damage(page, server)
         finally:
             if server.server:
                 server.server.server_close()

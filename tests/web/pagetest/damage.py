@@ -84,3 +84,30 @@ class Mending:
         said = browser.wait_until(lambda: DAMAGED in visible(self.driver), 20)
         self.assertTrue(said, visible(self.driver))
         self.assertNotIn("Rejouer", visible(self.driver))
+
+    def mends_each_damage(self, page, server, away=None, back=None, worker_stopped=None):
+        """Each damage of a kept file: with the server there the next load plays whole (and
+        again after `worker_stopped`, which stops the service worker, if given); with the server
+        gone (and `away`, which also takes the network) the page says its copy is damaged, and
+        once it is back (`back` first) it plays whole."""
+        for name, how in DAMAGES:
+            with self.subTest(file=name, damage=how, server="there"):
+                damage(self.driver, name, how)
+                self.plays_whole(page, name)
+            if worker_stopped:
+                with self.subTest(file=name, damage=how, server="there", worker="stopped"):
+                    # A worker that starts reads the copy back before it serves it.
+                    damage(self.driver, name, how)
+                    worker_stopped()
+                    self.plays_whole(page, name)
+            with self.subTest(file=name, damage=how, server="gone"):
+                damage(self.driver, name, how)
+                server.down()
+                if away:
+                    away()
+                self.driver.refresh()
+                self.says_damaged()
+                if back:
+                    back()
+                server.up()
+                self.plays_whole(page, name)

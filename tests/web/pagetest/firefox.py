@@ -154,7 +154,7 @@ KEY_NAMES = {"Up": "ArrowUp", "Down": "ArrowDown", "Left": "ArrowLeft", "Right":
 MODIFIERS = (("alt", "Alt"), ("shift", "Shift"), ("ctrl", "Control"))
 
 
-class Page(player.Page):
+class Page(player.KeyActionsPage):
     """Firefox's one tab on the page, played through WebDriver BiDi's input actions."""
 
     def cdp(self, command, **params):
@@ -190,13 +190,6 @@ class Page(player.Page):
         if repeat:
             needs_chromium("a key held down (autoRepeat)")
         self._press(KEY_NAMES.get(name, name), alt=alt, shift=shift, ctrl=ctrl)
-
-    def char(self, c, code=None, alt=False, shift=False, repeat=False, ctrl=False):
-        if repeat:
-            needs_chromium("a key held down (autoRepeat)")
-        if code is not None:
-            needs_chromium(f"a key of another layout (code {code})")
-        self._press(c, alt=alt, shift=shift, ctrl=ctrl)
 
     # The named keys of BiDi's that a player's are: Windows' Ctrl+Break is Cancel on the
     # Pause key, BiDi's Cancel has no code.

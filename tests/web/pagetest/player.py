@@ -149,3 +149,15 @@ class Page:
         does not wait for the page's load may ask before the parser has reached it)."""
         return self.d.execute_script(
             "const o = document.getElementById('over'); return !o || o.hidden ? null : o.textContent;")
+
+
+class KeyActionsPage(Page):
+    """A page in an engine whose keys are WebDriver's key actions (the engine's `_press`), with
+    no key held down nor any other layout's."""
+
+    def char(self, c, code=None, alt=False, shift=False, repeat=False, ctrl=False):
+        if repeat:
+            needs_chromium("a key held down (autoRepeat)")
+        if code is not None:
+            needs_chromium(f"a key of another layout (code {code})")
+        self._press(c, alt=alt, shift=shift, ctrl=ctrl)

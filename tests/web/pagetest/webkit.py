@@ -142,7 +142,7 @@ def webdriver_key(name):
 BUTTONS = {"left": MouseButton.LEFT, "middle": MouseButton.MIDDLE, "right": MouseButton.RIGHT}
 
 
-class Page(player.Page):
+class Page(player.KeyActionsPage):
     """One MiniBrowser window on the page, played through WebDriver's standard actions."""
 
     def __init__(self, driver, base):
@@ -195,13 +195,6 @@ class Page(player.Page):
         if key is None:
             raise unittest.SkipTest(f"WebDriver has no key {name}")
         self._press(key, alt=alt, shift=shift, ctrl=ctrl)
-
-    def char(self, c, code=None, alt=False, shift=False, repeat=False, ctrl=False):
-        if repeat:
-            needs_chromium("a key held down (autoRepeat)")
-        if code is not None:
-            needs_chromium(f"a key of another layout (code {code})")
-        self._press(c, alt=alt, shift=shift, ctrl=ctrl)
 
     def raw_key(self, key, code, vk=0, alt=False, shift=False, repeat=False, ctrl=False, text=None):
         needs_chromium(f"a key event made up field by field ({key!r}, {code!r})")

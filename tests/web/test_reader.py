@@ -140,14 +140,19 @@ class Reader(case.PageTest):
         self.assertTrue(browser.wait_until(lambda: self.shutter_focused(p.screen()), 5))
         total = ROLL.fullmatch([e for e in self.events() if e[0] == "said"][-1][1])
         first = board.choice(int(total.group(3)), board.open_shutters(s))[0]  # the first roll always has one
-        was = self.focused_name()
+        self.driver.execute_script("window.__was = document.activeElement;")
         p.alt(str(first))
-        # The application may hold the focus a moment first, when the shutter it was on closed.
+        # The shutter that closes keeps the focus a moment, named anew, and the application may
+        # hold it: the focus has moved once another control has it.
         landed = ("const e = document.activeElement;"
-                  "return e.getAttribute('role') === 'application' ? null : e.getAttribute('aria-label');")
-        self.assertTrue(browser.wait_until(
-            lambda: self.driver.execute_script(landed) not in (None, was), 10))
-        self.assertIn(f"Volet {first} fermé", access.focused(self.driver).description)
+                  "return e === window.__was || e.getAttribute('role') === 'application' ? null"
+                  " : e.getAttribute('aria-label');")
+        self.assertTrue(browser.wait_until(lambda: self.driver.execute_script(landed), 10))
+        # The accessibility tree follows the page's focus a moment later.
+        label = self.driver.execute_script(landed)
+        on = lambda: access.focused(self.driver)  # noqa: E731
+        self.assertTrue(browser.wait_until(lambda: getattr(on(), "name", None) == label, 5), (label, on()))
+        self.assertIn(f"Volet {first} fermé", on().description)
         heard = [e[1] for e in self.events() if e[0] == "said"]
         self.assertFalse([h for h in heard if h.startswith(f"Volet {first}")], heard)
 

@@ -201,15 +201,21 @@ def recorded(driver, page, stretch):
     return screen, meter, pictures(driver.execute_script(WRITES))
 
 
-def replayed(driver, page, screen, shown, wall, cpu, one_cell=False, on_canvas=False):
+def replayed(driver, page, screen, shown, wall, cpu, one_cell=False, on_canvas=False, rolls=True, also=()):
     """The bare page's Meter over `wall` seconds at `cpu`, showing the same pictures (as rows,
-    or on a canvas), or changing one cell at their times."""
+    or on a canvas), or changing one cell at their times. The page carries the benchmark's own
+    watchers of the screen that the game's stretch carried, so that each change of a row costs
+    them alike: the recorder (RECORD), over `rolls` roll_ends's watch, and the scripts `also`."""
     driver.get(page.base)
     page.cdp("Performance.enable", timeDomain="timeTicks")
     driver.set_script_timeout(30)
     driver.execute_async_script("document.fonts.ready.then(() => arguments[0]())")
     driver.execute_script("VanteloFloor.screen(arguments[0], arguments[2]); VanteloFloor.load(arguments[1]);",
                           screen, shown, on_canvas)
+    if rolls:
+        roll_ends(driver)
+    for script in (RECORD,) + tuple(also):
+        driver.execute_script(script)
     time.sleep(2)
     driver.set_script_timeout(wall + 30)
     with throttled(page, cpu), Meter(page, driver.service.process.pid) as meter:
@@ -252,10 +258,10 @@ def main():
             rolling = recorded(driver, game, play)
 
         bare = player.Page(driver, bare_base)
-        floors = [(replayed(driver, bare, screen, shown, meter.wall, cpu),
-                   replayed(driver, bare, screen, shown, meter.wall, cpu, on_canvas=True),
-                   replayed(driver, bare, screen, shown, meter.wall, cpu, one_cell=True))
-                  for (screen, meter, shown), cpu in ((idle, 1), (rolling, 6))]
+        floors = [(replayed(driver, bare, screen, shown, meter.wall, cpu, rolls=rolls),
+                   replayed(driver, bare, screen, shown, meter.wall, cpu, on_canvas=True, rolls=rolls),
+                   replayed(driver, bare, screen, shown, meter.wall, cpu, one_cell=True, rolls=rolls))
+                  for (screen, meter, shown), cpu, rolls in ((idle, 1, False), (rolling, 6, True))]
     print(machine_line())
     for what, target, (_, meter, shown), (alone, drawn, one) in (
             ("at 1x, idle with the clock ticking", 0.3, idle, floors[0]),

@@ -64,10 +64,9 @@ def wait_end_tick(start_tick, bound):
         k += 1
 
 
-# Each click of the speaker with the program's clock and the page's, the program's first
-# reading of its clock after each click (a pause starts with it), and the first change of
-# the screen after each click (the new faces). The page's own objects stay untouched but for
-# these two wrappers.
+# Each click of the speaker with the program's clock and the page's, and the program's first
+# reading of its clock after each click (a pause starts with it). The page's own objects stay
+# untouched but for these wrappers.
 SPY = """
 window.__clicks = [];
 const tone = VanteloPage.tone, nowMs = VanteloPage.nowMs;
@@ -97,6 +96,10 @@ VanteloPage.sleep = function () {
   if (last) last.open = false;
   return sleep.apply(this, arguments);
 };
+"""
+# The first change of the screen after each click; the pictures' floor watches its screen so too.
+SHOWN = """
+window.__clicks = window.__clicks || [];
 new MutationObserver(() => {
   const c = window.__clicks;
   for (let i = c.length - 1; i >= 0 && c[i].shown === null; --i) c[i].shown = performance.now();
@@ -183,6 +186,7 @@ def roll(driver, base, rolls, cpu, idle, record=False):
             time.sleep(idle)
     two_players_by_finger(page)
     driver.execute_script(SPY)
+    driver.execute_script(SHOWN)
     past = roll_ends(driver)
     screen = shown_rows(page) if record else None
     if record:
@@ -218,7 +222,7 @@ def measure(driver, page, base, bare, args, out):
     # moves both alike, and their ratio far less than either.
     for _ in range(args.turns):
         rolling, rolls, _, (screen, shown) = roll(driver, base, args.rolls, 6, 0, record=True)
-        floor = replayed(driver, player.Page(driver, bare), screen, shown, rolling.wall, 6)
+        floor = replayed(driver, player.Page(driver, bare), screen, shown, rolling.wall, 6, also=(SHOWN,))
         out.setdefault("rolls6", []).extend(rolls)
         out.setdefault("rolling6", []).append(rolling)
         out.setdefault("floor6", []).append(floor)

@@ -218,6 +218,11 @@ def measure(driver, page, base, bare, args, out):
         times, wire = first_pictures(driver, page, base, args.loads, cpu)
         out.setdefault(("load", cpu), []).extend(times)
         out["wire"] = wire
+    # At 1x before the turns at 6x: the pages those leave behind in the browser took as much
+    # again of the idle page's thread after six turns.
+    rolling, _, idle, _ = roll(driver, base, 3, 1, args.idle)
+    out.setdefault("rolling1", []).append(rolling)
+    out.setdefault("idle1", []).append(idle)
     # The game and then its pictures alone over as long, turn after turn: the machine's load
     # moves both alike, and their ratio far less than either.
     for _ in range(args.turns):
@@ -226,9 +231,6 @@ def measure(driver, page, base, bare, args, out):
         out.setdefault("rolls6", []).extend(rolls)
         out.setdefault("rolling6", []).append(rolling)
         out.setdefault("floor6", []).append(floor)
-    rolling, _, idle, _ = roll(driver, base, 3, 1, args.idle)
-    out.setdefault("rolling1", []).append(rolling)
-    out.setdefault("idle1", []).append(idle)
 
 
 def report(name, out, args, rounds):
@@ -263,8 +265,8 @@ def report(name, out, args, rounds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--loads", type=int, default=7)
-    parser.add_argument("--rolls", type=int, default=5, help="rolls at 6x in each turn")
-    parser.add_argument("--turns", type=int, default=3,
+    parser.add_argument("--rolls", type=int, default=3, help="rolls at 6x in each turn")
+    parser.add_argument("--turns", type=int, default=6,
                         help="turns of the game at 6x, each followed by its pictures alone")
     parser.add_argument("--idle", type=float, default=10)
     parser.add_argument("--against", type=Path, metavar="SITE",

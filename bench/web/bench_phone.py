@@ -218,8 +218,8 @@ def measure(driver, page, base, bare, args, out):
         times, wire = first_pictures(driver, page, base, args.loads, cpu)
         out.setdefault(("load", cpu), []).extend(times)
         out["wire"] = wire
-    # At 1x before the turns at 6x: the pages those leave behind in the browser took as much
-    # again of the idle page's thread after six turns.
+    # At 1x before the turns at 6x: after six of them the idle page took twice the thread it
+    # takes after one.
     rolling, _, idle, _ = roll(driver, base, 3, 1, args.idle)
     out.setdefault("rolling1", []).append(rolling)
     out.setdefault("idle1", []).append(idle)

@@ -123,9 +123,6 @@ class Meter:
         self.page, self.pid = page, browser_pid
 
     def __enter__(self):
-        # The pages measured before this one in the same renderer leave their garbage behind:
-        # collected now, not inside the stretch.
-        self.page.cdp("HeapProfiler.collectGarbage")
         self.before = self.task_seconds()
         self.procs = tree_cpu(self.pid)
         self.t0 = time.monotonic()

@@ -147,9 +147,9 @@ class Reader(case.PageTest):
         landed = ("const e = document.activeElement;"
                   "return e === window.__was || e.getAttribute('role') === 'application' ? null"
                   " : e.getAttribute('aria-label');")
-        self.assertTrue(browser.wait_until(lambda: self.driver.execute_script(landed), 10))
+        label = browser.wait_until(lambda: self.driver.execute_script(landed), 10)
+        self.assertTrue(label)
         # The accessibility tree follows the page's focus a moment later.
-        label = self.driver.execute_script(landed)
         on = lambda: access.focused(self.driver)  # noqa: E731
         self.assertTrue(browser.wait_until(lambda: getattr(on(), "name", None) == label, 5), (label, on()))
         self.assertIn(f"Volet {first} fermé", on().description)

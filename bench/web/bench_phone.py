@@ -4,7 +4,8 @@ slow 4G (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up, cache off, service w
 bypassed) for the first complete picture at 1x and 4x CPU and the bytes each file took on
 the wire; a CPU slowed 6x for the die changes that came late and the main thread's share
 while rolling, and against its own pictures shown again by the page with no program
-(bench_floor's replay), in turns; at 1x, that share rolling and idle.
+(bench_floor's replay), in turns; at 1x, that share rolling, idle once loaded, and idle
+between rolls once the page's sound has gone to sleep.
 
     bench/web/bench_phone.py [--loads N] [--rolls N] [--turns N] [--idle SECONDS] [--against SITE]
 
@@ -31,6 +32,9 @@ SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8, uploadT
 TICKS_PER_DAY, NS_PER_DAY = 1573040, 86_400_000_000_000
 TICK_NUM, TICK_DEN = 19663, 1_080_000_000_000
 TICK_MS = 86_400_000 / TICKS_PER_DAY
+# The page's sound sleeps after this long with nothing heard (sound.js), and the idle page
+# between rolls is measured past it, with a few seconds more for the last roll's work to end.
+QUIET_S = 5 + 5
 
 
 def absolute_tick(ns):
@@ -174,12 +178,13 @@ def first_pictures(driver, page, base, loads, cpu):
 
 def roll(driver, base, rolls, cpu, idle, record=False):
     """Plays `rolls` rolls at this CPU rate; returns the rolling Meter, each roll's clicks, the idle
-    Meter and (`record`) the screen as the rolls start and their pictures, as bench_floor has them."""
+    Meters (once loaded, and after the rolls once the sound sleeps; none without `idle`) and
+    (`record`) the screen as the rolls start and their pictures, as bench_floor has them."""
     page = player.Page(driver, base)
     setup(page, 1)
     page.open()
     page.cdp("Performance.enable", timeDomain="timeTicks")
-    idle_meter = None
+    idle_meter = rest = None
     if idle:
         time.sleep(1)
         with Meter(page, driver.service.process.pid) as idle_meter:
@@ -199,7 +204,11 @@ def roll(driver, base, rolls, cpu, idle, record=False):
     clicks = driver.execute_script("return window.__clicks")
     ends.append(len(clicks))
     shown = pictures(driver.execute_script(WRITES)) if record else None
-    return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], idle_meter, (screen, shown)
+    if idle:
+        time.sleep(QUIET_S)
+        with Meter(page, driver.service.process.pid) as rest:
+            time.sleep(idle)
+    return rolling, [clicks[a:b] for a, b in zip(ends, ends[1:])], (idle_meter, rest), (screen, shown)
 
 
 def merged(meters):
@@ -220,9 +229,10 @@ def measure(driver, page, base, bare, args, out):
         out["wire"] = wire
     # At 1x before the turns at 6x: after six of them the idle page took twice the thread it
     # takes after one.
-    rolling, _, idle, _ = roll(driver, base, 3, 1, args.idle)
+    rolling, _, (idle, rest), _ = roll(driver, base, 3, 1, args.idle)
     out.setdefault("rolling1", []).append(rolling)
     out.setdefault("idle1", []).append(idle)
+    out.setdefault("rest1", []).append(rest)
     # The game and then its pictures alone over as long, turn after turn: the machine's load
     # moves both alike, and their ratio far less than either.
     for _ in range(args.turns):
@@ -260,6 +270,7 @@ def report(name, out, args, rounds):
           f"(turns {', '.join(f'{r:.2f}' for r in ratios)}; target under 1.5)")
     print(merged(out["rolling1"]).report(f"at 1x, while the dice roll ({3 * rounds} rolls)", 2))
     print(merged(out["idle1"]).report("at 1x, idle with the clock ticking", 0.3))
+    print(merged(out["rest1"]).report(f"at 1x, idle between rolls, {QUIET_S} s after the last (the sound asleep)", 0.3))
 
 
 def main():

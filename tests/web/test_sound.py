@@ -2,7 +2,7 @@
 as square waves at their frequencies and in their rhythm."""
 import unittest
 
-from pagetest import board, case
+from pagetest import board, browser, case
 from pagetest.board import BUTTONS_MID, NEXT_X
 
 TICK = 86400 / 1573040  # seconds of a clock tick
@@ -12,12 +12,13 @@ RECORDER = """
 window.__audio = {contexts: 0, tones: []};
 const Real = window.AudioContext;
 window.AudioContext = class extends Real {
-  constructor(...args) { super(...args); window.__audio.contexts++; }
+  constructor(...args) { super(...args); window.__audio.contexts++; window.__context = this; }
   createOscillator() {
     const o = super.createOscillator();
     const start = o.start.bind(o), stop = o.stop.bind(o);
     const tone = {};
-    o.start = when => { Object.assign(tone, {type: o.type, hz: o.frequency.value, start: when});
+    o.start = when => { Object.assign(tone, {type: o.type, hz: o.frequency.value, start: when,
+                                             clock: this.currentTime, state: this.state});
                         window.__audio.tones.push(tone); start(when); };
     o.stop = when => { tone.stop = when; stop(when); };
     return o;
@@ -81,6 +82,22 @@ class Sound(case.PageTest):
         a = self.audio()
         self.assertEqual(a["contexts"], 1)
         self.assertGreaterEqual(len(a["tones"]), 20)
+
+    def test_the_sound_sleeps_in_the_quiet_and_wakes_for_the_next_tones(self):
+        p = self.open()
+        p.key("Enter")
+        p.wait_roll_over()
+        state = lambda: self.driver.execute_script("return window.__context.state")
+        self.assertTrue(browser.wait_until(lambda: state() == "suspended", 20), state())
+        heard = len(self.audio()["tones"])
+        p.click_shutter(1)  # the shutter's sweep: eight tones, 400 Hz down to 80
+        self.assertTrue(browser.wait_until(lambda: len(self.audio()["tones"]) >= heard + 8, 10))
+        sweep = self.audio()["tones"][heard:]
+        self.assertEqual([t["hz"] for t in sweep], [400, 350, 300, 250, 200, 150, 100, 80], sweep)
+        # Put after the clock where it stopped: none is lost to the time asleep.
+        for t in sweep:
+            self.assertGreater(t["start"], t["clock"], sweep)
+        self.assertTrue(browser.wait_until(lambda: state() == "running", 5), state())
 
 
 if __name__ == "__main__":

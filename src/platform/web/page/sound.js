@@ -4,6 +4,10 @@
 var VanteloSound = (function () {
   var audio = null, speaker = null, anchor = null;
   var lastEnd = 0;  // on the audio clock
+  // A running context renders silence hundreds of times a second, on the device's audio too:
+  // it sleeps once nothing sounded for a while, and wakes with the next key or tone.
+  var QUIET_MS = 5000;
+  var heardUntil = 0, quietTimer = 0;  // page clock
 
   // Browsers let a page sound only from a click, a key or the end of a tap on; a context
   // made too early (a finger's landing) waits suspended for the next one. Sound plays as the
@@ -11,7 +15,7 @@ var VanteloSound = (function () {
   function unlock() {
     if (audio) {
       // Also iOS's "interrupted", after a call or another app's sound.
-      if (audio.state !== 'running') audio.resume().catch(function () {});
+      awake(performance.now());
       return;
     }
     if (typeof AudioContext !== 'function') return;
@@ -24,10 +28,24 @@ var VanteloSound = (function () {
       // A context builds its square wave's tables at its first square oscillator: here,
       // not inside the roll's first tone (22 ms on a CPU slowed 6 x).
       audio.createOscillator().type = 'square';
-      audio.resume().catch(function () {});
+      awake(performance.now());
     } catch (err) {
       audio = null;
     }
+  }
+
+  // One timer for the quiet, however many tones: it looks again when it comes early.
+  function awake(untilMs) {
+    if (audio.state !== 'running') audio.resume().catch(function () {});
+    heardUntil = Math.max(heardUntil, untilMs);
+    if (!quietTimer) quietTimer = setTimeout(quiet, heardUntil + QUIET_MS - performance.now());
+  }
+
+  function quiet() {
+    quietTimer = 0;
+    var left = heardUntil + QUIET_MS - performance.now();
+    if (left > 0) quietTimer = setTimeout(quiet, left);
+    else if (audio.state === 'running') audio.suspend().catch(function () {});
   }
 
   // The program calls at the tone's start, or `inMs` before it when the tone follows the one
@@ -37,6 +55,7 @@ var VanteloSound = (function () {
   function tone(hz, ms, inMs) {
     if (!audio) return;
     var now = performance.now() + (inMs > 0 ? inMs : 0);
+    awake(now + ms);
     var at = anchor ? anchor.audio + (now - anchor.page) / 1000 : -1;
     if (at < audio.currentTime || at > audio.currentTime + 0.5) {
       anchor = {page: now, audio: audio.currentTime + 0.03};

@@ -8,6 +8,7 @@ var VanteloSound = (function () {
   // it sleeps once nothing sounded for a while, and wakes with the next key or tone.
   var QUIET_MS = 5000;
   var heardUntil = 0, quietTimer = 0;  // page clock
+  var asleep = false;  // put to sleep here: the context says "running" until it is done
 
   // Browsers let a page sound only from a click, a key or the end of a tap on; a context
   // made too early (a finger's landing) waits suspended for the next one. Sound plays as the
@@ -36,7 +37,8 @@ var VanteloSound = (function () {
 
   // One timer for the quiet, however many tones: it looks again when it comes early.
   function awake(untilMs) {
-    if (audio.state !== 'running') audio.resume().catch(function () {});
+    if (asleep || audio.state !== 'running') audio.resume().catch(function () {});
+    asleep = false;
     heardUntil = Math.max(heardUntil, untilMs);
     if (!quietTimer) quietTimer = setTimeout(quiet, heardUntil + QUIET_MS - performance.now());
   }
@@ -45,7 +47,10 @@ var VanteloSound = (function () {
     quietTimer = 0;
     var left = heardUntil + QUIET_MS - performance.now();
     if (left > 0) quietTimer = setTimeout(quiet, left);
-    else if (audio.state === 'running') audio.suspend().catch(function () {});
+    else if (audio.state === 'running') {
+      asleep = true;
+      audio.suspend().catch(function () {});
+    }
   }
 
   // The program calls at the tone's start, or `inMs` before it when the tone follows the one

@@ -5,7 +5,8 @@ var VanteloSound = (function () {
   var audio = null, speaker = null, anchor = null;
   var lastEnd = 0;  // on the audio clock
   // A running context renders silence hundreds of times a second, on the device's audio too:
-  // it sleeps once nothing sounded for a while, and wakes with the next key or tone.
+  // it sleeps once nothing sounded for a while, and wakes with the next key or tone. Waking
+  // takes the device a moment, which a turn's clicks a few seconds apart should not wait for.
   var QUIET_MS = 5000;
   var heardUntil = 0, quietTimer = 0;  // page clock
   var asleep = false;  // put to sleep here: the context says "running" until it is done

@@ -80,12 +80,12 @@ VanteloPage.nowMs = function () {
   if (last && last.read === null) last.read = Math.max(t, last.ahead);
   return t;
 };
-// A click that follows the one before comes ahead of its time (inMs), and so does the
-// program's clock until then.
+// The program sends a roll's clicks ahead of their time (inMs), its clock running ahead
+// with them: `due` is when the page plays one.
 VanteloPage.tone = function (hz, ms, inMs) {
   const clock = nowMs();
   last = {hz: hz, perf: performance.now(), clock: clock, ahead: clock + Math.max(0, inMs || 0), read: null,
-          shown: null, rows: 0, open: true};
+          shown: null, rows: 0, open: true, due: performance.now() + Math.max(0, inMs || 0)};
   window.__clicks.push(last);
   return tone.apply(this, arguments);
 };
@@ -101,12 +101,16 @@ VanteloPage.sleep = function () {
   return sleep.apply(this, arguments);
 };
 """
-# The first change of the screen after each click; the pictures' floor watches its screen so too.
+# The first change of the screen once each click is due (the program sends a roll's clicks
+# ahead of their time), or a glance before, as the page paints pictures a glance apart as one;
+# the pictures' floor watches its screen so too.
 SHOWN = """
+const GLANCE_MS = (window.VanteloProtocol ? VanteloProtocol.glanceMs : 12) + 1;
 window.__clicks = window.__clicks || [];
 new MutationObserver(() => {
-  const c = window.__clicks;
-  for (let i = c.length - 1; i >= 0 && c[i].shown === null; --i) c[i].shown = performance.now();
+  const c = window.__clicks, now = performance.now();
+  for (let i = c.length - 1; i >= 0 && c[i].shown === null; --i)
+    if (c[i].due <= now + GLANCE_MS) c[i].shown = now;
 }).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});
 """
 

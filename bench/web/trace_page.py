@@ -160,9 +160,11 @@ def spans(events, where):
 
 
 # What a task of the main thread was, by the first of these that names an event inside it.
-# The page's scripts are one minified file: the program's wakes are its calls from a timer.
+# The page's scripts are one minified file: its calls from a timer are the program's wakes and
+# the page showing a face the program sent ahead (wake_parts counts the program's apart).
 KINDS = (("ProxyMain::BeginMainFrame", "a frame"), ("EventDispatch key", "a key (the program runs inside it)"),
-         ("EvaluateScript", "the benchmark's own scripts"), ("FunctionCall vantelo-page.js:", "the program, woken"),
+         ("EvaluateScript", "the benchmark's own scripts"),
+         ("FunctionCall vantelo-page.js:", "the page's timers: the program woken, or a face shown"),
          ("TimerBase::run", "another timer"))
 
 

@@ -180,12 +180,12 @@ class Blind(case.PageTest):
                             for s in self.heard()), self.heard())
 
 
-# When each description and each tone came.
+# When each description came, and when each tone was due (the program sends a roll's ahead).
 COUNT = """
 window.__told = {descriptions: [], tones: []};
 const describe = VanteloPage.describe, tone = VanteloPage.tone;
 VanteloPage.describe = d => { __told.descriptions.push(performance.now()); describe(d); };
-VanteloPage.tone = (...args) => { __told.tones.push(performance.now()); tone(...args); };
+VanteloPage.tone = (hz, ms, inMs) => { __told.tones.push(performance.now() + Math.max(0, inMs || 0)); tone(hz, ms, inMs); };
 """
 DIE = re.compile(r"Dé ([12]) : (\d)")
 

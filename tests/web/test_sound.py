@@ -34,6 +34,15 @@ const sleep = VanteloPage.sleep;
 VanteloPage.sleep = (ms, wake) => { window.__sleeps.push(window.__audio.tones.length); sleep(ms, wake); };
 """
 
+# When the dice's rows changed, on the page's clock.
+FACES = """
+window.__faces = [];
+const rows = document.querySelectorAll('#screen .row');
+const watch = new MutationObserver(() => window.__faces.push(performance.now()));
+for (let y = arguments[0]; y < arguments[0] + arguments[1]; ++y)
+  watch.observe(rows[y], {subtree: true, childList: true, characterData: true, attributes: true});
+"""
+
 
 class Sound(case.PageTest):
     before_load = (RECORDER,)
@@ -50,12 +59,21 @@ class Sound(case.PageTest):
         p.wait(lambda s: clock(s) != shown, 5, "the clock to tick")
         self.assertEqual(self.audio(), {"contexts": 0, "tones": []})
         self.driver.execute_script(SLEEPS)
+        self.driver.execute_script(FACES, board.DIE_TOP + 1, board.DIE_HEIGHT - 2)
         p.click(NEXT_X, BUTTONS_MID)  # "Commencer": rolls for player 1
         p.wait_roll_over()
         tones = self.audio()["tones"]
-        # The second die's tone is put after the first without the program waking up for it.
+        # The program goes through the roll's pauses at once, the page playing each face at its
+        # time: a sleep of its own for the whole roll, not one a face, nor one for a second tone.
         sleeps = self.driver.execute_script("return window.__sleeps")
-        self.assertEqual([n for n in sleeps if n % 2], [], sleeps)
+        self.assertLessEqual(len(sleeps), 2, sleeps)
+        # Yet the faces come one by one over the roll's pauses, not at once: a face keeps its
+        # pips now and then (a change less), and each takes a frame or two (a glance).
+        faces = self.driver.execute_script("return window.__faces")
+        shown = [t for i, t in enumerate(faces) if not i or t - faces[i - 1] > 30]
+        frames = len(tones) // 2
+        self.assertGreaterEqual(len(shown), frames - 4, (frames, faces))
+        self.assertGreater(shown[-1] - shown[0], 1000 * (0.2 * frames - TICK), (frames, faces))
         self.assertEqual(self.audio()["contexts"], 1)
         frames = len(tones) // 2
         self.assertTrue(10 <= frames <= 19 and len(tones) == 2 * frames, tones)

@@ -30,18 +30,19 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < fields.length; ++i) HEAP32[(event >> 2) + i] = e[fields[i]] | 0;
     return 1;
   },
-  vt_targets: function (xywh, count) {
-    VanteloPage.targets(Array.from(HEAP32.subarray(xywh >> 2, (xywh >> 2) + 4 * count)));
+  // inMs: for that long from now on the page's clock, where the program has run ahead.
+  vt_targets: function (xywh, count, inMs) {
+    VanteloPage.targets(Array.from(HEAP32.subarray(xywh >> 2, (xywh >> 2) + 4 * count)), inMs);
   },
-  vt_row: function (y, text, attrs) {
-    VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + VanteloProtocol.screen.width));
+  vt_row: function (y, text, attrs, inMs) {
+    VanteloPage.row(y, UTF8ToString(text), HEAPU8.subarray(attrs, attrs + VanteloProtocol.screen.width), inMs);
   },
   // What the screen shows as controls, as JSON (web_backend.cpp); only the nodes that changed.
   vt_describe: function (json) {
     VanteloPage.describe(JSON.parse(UTF8ToString(json)));
   },
-  vt_say: function (text, kind) {
-    VanteloPage.say(UTF8ToString(text), kind);
+  vt_say: function (text, kind, inMs) {
+    VanteloPage.say(UTF8ToString(text), kind, inMs);
   },
   vt_tone: function (hz, ms, inMs) {
     VanteloPage.tone(hz, ms, inMs);

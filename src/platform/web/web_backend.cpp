@@ -19,11 +19,13 @@ double vt_monotonic_ms();
 int vt_sleep(double ms);
 int vt_wait(double ms);  // until input comes, or ms (negative: no limit)
 int vt_poll(platform::PageEvent* event);
-void vt_targets(const int32_t* xywh, int count);  // the page counts its typed-ahead places by them
-void vt_row(int y, const char* utf8, const uint8_t* attrs);
-void vt_tone(double hz, double ms, double inMs);  // inMs > 0: right after the tone before
+// What the program shows, plays and says, each for `inMs` from the page's clock on: the time
+// the program has run ahead to (WebBackend::sleepUntilNs), 0 when it has not.
+void vt_targets(const int32_t* xywh, int count, double inMs);  // the page counts its typed-ahead places by them
+void vt_row(int y, const char* utf8, const uint8_t* attrs, double inMs);
+void vt_tone(double hz, double ms, double inMs);
 void vt_describe(const char* json);
-void vt_say(const char* utf8, int kind);
+void vt_say(const char* utf8, int kind, double inMs);
 }
 
 namespace platform {
@@ -132,37 +134,51 @@ WebBackend::WebBackend() {
 
 int64_t WebBackend::pageNowNs() { return int64_t(std::floor(vt_now_ms())) * 1'000'000; }
 
-// A wall clock set back meanwhile drops the program's time ahead: no tone's wait is that long.
+// A wall clock set back meanwhile drops the program's time ahead: it never runs that far.
 int64_t WebBackend::nowNs() {
     const int64_t page = pageNowNs();
-    return owedNs_ > page && msUntil(page, owedNs_) < kPageGlanceMs ? owedNs_ : page;
+    return owedNs_ > page && msUntil(page, owedNs_) < kAheadMs ? owedNs_ : page;
 }
 
+double WebBackend::aheadMs() { return std::max(0.0, msUntil(pageNowNs(), nowNs())); }
+
+// A roll's pauses, a tick or a few each, show nothing but its next face: the program goes
+// on at once as if it had slept, and the page shows, plays and says what it sends meanwhile
+// at the times it sends them for, each face by a timer of its own. A roll so takes a wake-up
+// of the program or a few, not one a face. It sleeps for real before a pause of rest (a
+// computer's move), before it waits for input, once it would run a roll's length ahead, and
+// once it has kept the thread kBusyMs: a face due meanwhile must not wait for the whole roll.
 void WebBackend::sleepUntilNs(int64_t t) {
+    const double pause = msUntil(nowNs(), t);
+    if (pause < kRestMs && msUntil(pageNowNs(), t) < kAheadMs && vt_monotonic_ms() - wokenMs_ < kBusyMs) {
+        owedNs_ = std::max(nowNs(), t);
+        return;
+    }
+    if (pause >= kRestMs) catchUp();  // the page shows what came before the rest first
     const int64_t from = pageNowNs();
-    describeBefore(msUntil(from, t));
+    describeBefore(pause);
     // Also timed on the monotonic clock: a wall clock set back meanwhile must not stretch the sleep.
     const double until = vt_monotonic_ms() + msUntil(from, t);
     for (int64_t now = from; nowNs() < t; now = pageNowNs()) {
         const double left = until - vt_monotonic_ms();
-        if (left <= 0) return;
+        if (left <= 0) break;
         broken(vt_sleep(std::min(left, msUntil(now, t))));
     }
+    wokenMs_ = vt_monotonic_ms();
 }
 
-// The second die's tone waits for the end of the first, a few milliseconds with nothing to
-// see (the page paints the two dice as one picture): a wake-up of its own at each face of a
-// roll. Instead the tone is put on the audio clock right after the first, and the program
-// goes on as if it had waited, up to a glance ahead of the page's clock.
-void WebBackend::awaitTone(int64_t t) {
-    if (msUntil(pageNowNs(), t) >= kPageGlanceMs) return sleepUntilNs(t);
-    owedNs_ = std::max(nowNs(), t);
+// Until the page's clock reaches the program's: what the page has waiting is shown by then.
+void WebBackend::catchUp() {
+    for (int64_t page = pageNowNs(); nowNs() > page; page = pageNowNs()) broken(vt_sleep(msUntil(page, nowNs())));
+    owedNs_ = INT64_MIN;
+    wokenMs_ = vt_monotonic_ms();
 }
 
 // A row's text is put together in a fixed buffer, not a string: this runs for every changed row.
 void WebBackend::present(const Screen& screen) {
     std::array<char, kScreenWidth * sizeof(Glyph::bytes) + 1> text{};
     std::array<uint8_t, kScreenWidth> attrs{};
+    const double ahead = aheadMs();
     for (int y = 0; y < kScreenHeight; ++y) {
         bool same = shown_.has_value();
         for (int x = 0; x < kScreenWidth && same; ++x) same = shown_->at(x, y) == screen.at(x, y);
@@ -175,12 +191,13 @@ void WebBackend::present(const Screen& screen) {
             attrs[std::size_t(x)] = c.attr;
         }
         text[n] = '\0';
-        vt_row(y, text.data(), attrs.data());
+        vt_row(y, text.data(), attrs.data(), ahead);
     }
     shown_ = screen;
 }
 
 std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
+    catchUp();
     for (;;) {
         PageEvent raw{};
         while (vt_poll(&raw))
@@ -188,6 +205,7 @@ std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
         if (nowNs() >= deadlineNs) return std::nullopt;
         describeBefore(-1);
         broken(vt_wait(deadlineNs == std::numeric_limits<int64_t>::max() ? -1.0 : msUntil(pageNowNs(), deadlineNs)));
+        wokenMs_ = vt_monotonic_ms();
     }
 }
 
@@ -195,17 +213,19 @@ std::optional<InputEvent> WebBackend::waitInput(int64_t deadlineNs) {
 static_assert(sizeof(Rect) == 4 * sizeof(int32_t) && std::is_standard_layout_v<Rect>);
 
 void WebBackend::setPressTargets(const std::vector<Rect>& cells) {
-    vt_targets(reinterpret_cast<const int32_t*>(cells.data()), int(cells.size()));
+    vt_targets(reinterpret_cast<const int32_t*>(cells.data()), int(cells.size()), aheadMs());
 }
 
+// The end shows at once, whatever the program had run ahead to (the break key ends a roll).
 void WebBackend::presentDesktop() {
+    owedNs_ = INT64_MIN;
     Screen s;
     drawDesktop(s);
     present(s);
 }
 
 void WebBackend::tone(double frequencyHz, int64_t durationNs) {
-    vt_tone(frequencyHz, double(durationNs) / 1e6, msUntil(pageNowNs(), nowNs()));
+    vt_tone(frequencyHz, double(durationNs) / 1e6, aheadMs());
 }
 
 }  // namespace platform
@@ -247,6 +267,8 @@ void WebBackend::describeBefore(double ms) {
     describe(std::exchange(build_, nullptr)());
 }
 
-void WebBackend::announce(const Text& sentence, Spoken kind) { vt_say(toUtf8(sentence).c_str(), int(kind)); }
+void WebBackend::announce(const Text& sentence, Spoken kind) {
+    vt_say(toUtf8(sentence).c_str(), int(kind), aheadMs());
+}
 
 }  // namespace platform

@@ -20,7 +20,6 @@ public:
 
     int64_t nowNs() override;
     void sleepUntilNs(int64_t t) override;
-    void awaitTone(int64_t t) override;
     void present(const Screen& screen) override;
     std::optional<InputEvent> waitInput(int64_t deadlineNs) override;
     void setPressTargets(const std::vector<Rect>& cells) override;
@@ -49,9 +48,16 @@ private:
     std::function<Description()> build_;
     // Before the program gives the thread back for `ms` (negative: until input).
     void describeBefore(double ms);
-    // The program's time, when the page's clock has not reached it yet (awaitTone).
+    // The program's time, when the page's clock has not reached it yet (sleepUntilNs), and
+    // the most it runs ahead: about a roll, whose pauses come to 2 to 5 s together.
     int64_t owedNs_ = INT64_MIN;
+    static constexpr double kAheadMs = 5000;
+    // How long the program keeps the thread running ahead, from its last wake-up (monotonic ms).
+    static constexpr double kBusyMs = 8;
+    double wokenMs_ = 0;
     int64_t pageNowNs();
+    double aheadMs();  // the program's time less the page's
+    void catchUp();
 };
 
 }  // namespace platform

@@ -14,7 +14,11 @@ var VanteloPage = (function () {
   var queue = [];  // {event, place}
   var places = 0, pressKept = false, targets = [];
   var beepEnd = -Infinity;
-  var pending = null;  // the program's wait: {wake, timer, input: ends on input}
+  var pending = null;  // the program's wait: {wake, timer, at, input: ends on input}
+  // What the program sent for times still to come, in its order (it ran ahead through a
+  // roll's pauses, web_backend.cpp): {at, run}, shown by one timer of the page's own.
+  var ahead = [], aheadTimer = 0;
+  var GLANCE_MS = VanteloProtocol.glanceMs;
   var running = true;
   var breaking = false;  // the program is to end, from whichever wait it is in
   // The local time's offset, looked up once a minute: the zone's changes of time come on a
@@ -29,10 +33,30 @@ var VanteloPage = (function () {
     return false;
   }
 
+  // `run` now, or `inMs` from now; after what waits already, either way.
+  function later(inMs, run) {
+    if (!(inMs > 0) && !ahead.length) return run();
+    ahead.push({at: performance.now() + Math.max(0, inMs), run: run});
+    if (ahead.length === 1) aheadTimer = setTimeout(due, Math.max(0, inMs));
+  }
+
+  // What is due, and a glance of what follows with it, is one picture to the eye: shown at
+  // once, unless the program itself is back within a glance, to go on with the picture.
+  function due() {
+    clearTimeout(aheadTimer);
+    aheadTimer = 0;
+    var soon = performance.now() + GLANCE_MS, k = 0;
+    while (k < ahead.length && ahead[k].at <= soon) ahead[k++].run();
+    ahead.splice(0, k);
+    if (!pending || pending.at > soon) VanteloRows.flush();
+    if (ahead.length) aheadTimer = setTimeout(due, Math.max(0, ahead[0].at - performance.now()));
+  }
+
   // The program that ends or fails stops where it is, with 'unwind' (web_main.cpp): it has
   // said so already.
   function wakeNow() {
     if (!pending) return;
+    if (ahead.length && ahead[0].at <= performance.now() + GLANCE_MS) due();
     var wake = pending.wake;
     clearTimeout(pending.timer);
     pending = null;
@@ -49,10 +73,13 @@ var VanteloPage = (function () {
     var timer = 0;
     if (breaking) timer = setTimeout(wakeNow, 0);
     else if (!input || ms >= 0) timer = setTimeout(wakeNow, Math.max(0, Math.ceil(ms)));
-    pending = {wake: wake, timer: timer, input: input};
+    pending = {wake: wake, timer: timer, at: input && ms < 0 ? Infinity : performance.now() + Math.max(0, ms),
+               input: input};
   }
 
   function over(text, failure) {
+    clearTimeout(aheadTimer);
+    ahead.length = 0;
     VanteloRows.flush();
     VanteloA11y.end();
     running = false;
@@ -63,7 +90,9 @@ var VanteloPage = (function () {
 
   // Timers of a hidden tab run late: a wait due meanwhile ends as soon as it shows again.
   document.addEventListener('visibilitychange', function () {
-    if (!document.hidden) wakeNow();
+    if (document.hidden) return;
+    if (ahead.length && ahead[0].at <= performance.now()) due();
+    wakeNow();
   });
 
   return {
@@ -93,8 +122,8 @@ var VanteloPage = (function () {
       if (pending && pending.input) wakeNow();
     },
     // The cells where a press reaches a control, x, y, width and height in turn.
-    targets: function (xywh) {
-      targets = xywh;
+    targets: function (xywh, inMs) {
+      later(inMs, function () { targets = xywh; });
     },
     // Ctrl+Break: the program ends now, even inside a roll or the computer's turn; what
     // was typed ahead goes with it.
@@ -103,6 +132,9 @@ var VanteloPage = (function () {
       breaking = true;
       queue.length = 0;
       places = 0;
+      // And what the program sent ahead: its end is the next picture.
+      clearTimeout(aheadTimer);
+      ahead.length = 0;
       wakeNow();
     },
     nowMs: function () {
@@ -129,10 +161,24 @@ var VanteloPage = (function () {
       if (kept.place) --places;
       return kept.event;
     },
-    row: VanteloRows.later,
-    tone: VanteloSound.tone,
-    describe: VanteloA11y.describe,
-    say: VanteloA11y.say,
+    row: function (y, text, attrs, inMs) {
+      if (!(inMs > 0) && !ahead.length) return VanteloRows.later(y, text, attrs);
+      var kept = attrs.slice();  // the program's memory is reused meanwhile
+      later(inMs, function () { VanteloRows.later(y, text, kept); });
+    },
+    // A tone the program ran ahead to plays at its time on the audio clock, however late
+    // the page's timer: it is given how far ahead of the timer it was due.
+    tone: function (hz, ms, inMs) {
+      if (!(inMs > 0) && !ahead.length) return VanteloSound.tone(hz, ms, 0);
+      var at = performance.now() + Math.max(0, inMs);
+      later(inMs, function () { VanteloSound.tone(hz, ms, at - performance.now()); });
+    },
+    describe: function (d) {
+      later(0, function () { VanteloA11y.describe(d); });
+    },
+    say: function (text, kind, inMs) {
+      later(inMs, function () { VanteloA11y.say(text, kind); });
+    },
     ended: function () {
       over(document.getElementById('texts').dataset.ended, false);
     },

@@ -54,20 +54,21 @@ var VanteloSound = (function () {
     }
   }
 
-  // The program calls at the tone's start, or `inMs` before it when the tone follows the one
-  // before (web_backend.cpp): then it starts no earlier than that one's end. The audio clock
-  // follows the page's from one anchor, so that tones keep the program's rhythm whatever the
-  // jitter of its timers; a new anchor only when the two clocks drifted apart.
+  // The program's tones are due `inMs` from now (less than 0: that long ago, the page's timer
+  // came late), and each starts no earlier than the one before it ends, as on the speaker;
+  // the page's own beep (no inMs) sounds at once. The audio clock follows the page's from one
+  // anchor, so that tones keep the program's rhythm whatever the jitter of the timers; a new
+  // anchor only when the two clocks drifted apart.
   function tone(hz, ms, inMs) {
     if (!audio) return;
-    var now = performance.now() + (inMs > 0 ? inMs : 0);
+    var now = performance.now() + (inMs || 0);
     awake(now + ms);
     var at = anchor ? anchor.audio + (now - anchor.page) / 1000 : -1;
     if (at < audio.currentTime || at > audio.currentTime + 0.5) {
       anchor = {page: now, audio: audio.currentTime + 0.03};
       at = anchor.audio;
     }
-    if (inMs > 0) at = Math.max(at, lastEnd);
+    if (inMs !== undefined) at = Math.max(at, lastEnd);
     lastEnd = at + ms / 1000;
     var osc = audio.createOscillator();
     osc.type = 'square';

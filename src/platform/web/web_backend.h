@@ -1,5 +1,6 @@
 // The browser as the device: the page's rows of text, its keys and mouse, WebAudio,
-// and the browser's local time. Waits hand the thread back to the browser (Asyncify);
+// and the browser's local time. Waits hand the thread back to the browser (Asyncify), but
+// for a roll's short pauses, which the page plays out by itself (sleepUntilNs);
 // the page's break key ends the program from any of them. For screen readers the page
 // also gets what the screen shows, told as controls, and the sentences that say what happens.
 #pragma once

@@ -267,8 +267,6 @@ void WebBackend::describeBefore(double ms) {
     describe(std::exchange(build_, nullptr)());
 }
 
-void WebBackend::announce(const Text& sentence, Spoken kind) {
-    vt_say(toUtf8(sentence).c_str(), int(kind), aheadMs());
-}
+void WebBackend::announce(const Text& sentence, Spoken kind) { vt_say(toUtf8(sentence).c_str(), int(kind), aheadMs()); }
 
 }  // namespace platform

@@ -52,6 +52,16 @@ var VanteloPage = (function () {
     if (ahead.length) aheadTimer = setTimeout(due, Math.max(0, ahead[0].at - performance.now()));
   }
 
+  // All that was sent ahead, now: the program's clock has reached it (its clock and the
+  // page's timers can differ by more than a glance), or the program ended.
+  function drain() {
+    clearTimeout(aheadTimer);
+    aheadTimer = 0;
+    var all = ahead;
+    ahead = [];
+    for (var i = 0; i < all.length; ++i) all[i].run();
+  }
+
   // The program that ends or fails stops where it is, with 'unwind' (web_main.cpp): it has
   // said so already.
   function wakeNow() {
@@ -78,8 +88,7 @@ var VanteloPage = (function () {
   }
 
   function over(text, failure) {
-    clearTimeout(aheadTimer);
-    ahead.length = 0;
+    drain();
     VanteloRows.flush();
     VanteloA11y.end();
     running = false;
@@ -151,6 +160,7 @@ var VanteloPage = (function () {
       wait(ms, wake, false);
     },
     waitInput: function (ms, wake) {
+      drain();
       VanteloA11y.rest(true);
       VanteloRows.flush();  // the player looks at what is there
       wait(ms, wake, true);

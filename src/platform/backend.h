@@ -24,10 +24,6 @@ public:
     // Returns once nowNs() >= t. The terminal may redraw meanwhile (resize) but
     // delivers no input: keys wait until waitInput is called.
     virtual void sleepUntilNs(int64_t t) = 0;
-    // A tone's wait for the end of the one before it (time `t`). A backend whose tones keep
-    // to a clock of their own may take a wait too short to show anything later, with the
-    // program's next sleep: nowNs() then reads `t` at once. By default a sleep.
-    virtual void awaitTone(int64_t t) { sleepUntilNs(t); }
 
     // Shows the screen as it is now.
     virtual void present(const Screen& screen) = 0;

@@ -31,7 +31,7 @@ void Machine::Sound(double frequencyHz, double durationTicks) {
     if (durationTicks < 0 || durationTicks > 65535) fail("Sound: duration out of range");
     // A previous tone further away than its own length means the clock was set back.
     const int64_t now = backend_.nowNs();
-    if (now < toneEndNs_ && toneEndNs_ - now <= toneLengthNs_) backend_.awaitTone(toneEndNs_);
+    if (now < toneEndNs_ && toneEndNs_ - now <= toneLengthNs_) backend_.sleepUntilNs(toneEndNs_);
     int64_t duration = clock::ticksToNs(durationTicks);
     toneEndNs_ = backend_.nowNs() + duration;
     toneLengthNs_ = duration;

@@ -216,9 +216,7 @@ void WebBackend::setPressTargets(const std::vector<Rect>& cells) {
     vt_targets(reinterpret_cast<const int32_t*>(cells.data()), int(cells.size()), aheadMs());
 }
 
-// The end shows at once, whatever the program had run ahead to (the break key ends a roll).
 void WebBackend::presentDesktop() {
-    owedNs_ = INT64_MIN;
     Screen s;
     drawDesktop(s);
     present(s);

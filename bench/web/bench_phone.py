@@ -81,11 +81,11 @@ VanteloPage.nowMs = function () {
   return t;
 };
 // The program sends a roll's clicks ahead of their time (inMs), its clock running ahead
-// with them: `due` is when the page plays one.
+// with them: the page plays one at perf + ahead - clock.
 VanteloPage.tone = function (hz, ms, inMs) {
   const clock = nowMs();
   last = {hz: hz, perf: performance.now(), clock: clock, ahead: clock + Math.max(0, inMs || 0), read: null,
-          shown: null, rows: 0, open: true, due: performance.now() + Math.max(0, inMs || 0)};
+          shown: null, rows: 0, open: true};
   window.__clicks.push(last);
   return tone.apply(this, arguments);
 };
@@ -110,7 +110,7 @@ window.__clicks = window.__clicks || [];
 new MutationObserver(() => {
   const c = window.__clicks, now = performance.now();
   for (let i = c.length - 1; i >= 0 && c[i].shown === null; --i)
-    if (c[i].due <= now + GLANCE_MS) c[i].shown = now;
+    if (c[i].perf + c[i].ahead - c[i].clock <= now + GLANCE_MS) c[i].shown = now;
 }).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});
 """
 
